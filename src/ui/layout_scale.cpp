@@ -1,0 +1,86 @@
+#include "layout_scale.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const kDesignGeometry = "designGeometry";
+
+// The geometry the form gave a control, remembered the first time the form is scaled.
+QRect designGeometry(const QWidget* widget) {
+    const QVariant stored = widget->property(kDesignGeometry);
+    return stored.isValid() ? stored.toRect() : widget->geometry();
+}
+
+double ratio(int needed, int available) {
+    return available > 0 ? static_cast<double>(needed) / available : 1.0;
+}
+
+int widestText(const QFontMetrics& metrics, const QStringList& texts) {
+    int widest = 0;
+    for (const QString& text : texts) {
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    return widest;
+}
+
+}  // namespace
+
+double requiredLayoutScale(const QWidget* form, const QStringList& itemNames,
+                           const QString& widestName) {
+    double scale = 1.0;
+    const auto children = form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget* child : children) {
+        const QRect design = designGeometry(child);
+        const QFontMetrics metrics = child->fontMetrics();
+        if (const auto* label = qobject_cast<const QLabel*>(child)) {
+            if (label->text().isEmpty()) {
+                continue;  // a picture: shown at its natural size
+            }
+            const int margins = 2 * (label->margin() + label->frameWidth());
+            scale = std::max(
+                {scale, ratio(metrics.horizontalAdvance(label->text()) + margins, design.width()),
+                 ratio(metrics.height(), design.height())});
+        } else if (const auto* field = qobject_cast<const QLineEdit*>(child)) {
+            const QSize minimum = field->minimumSizeHint();
+            scale = std::max(scale, ratio(minimum.height(), design.height()));
+            if (field->maxLength() < 32767) {  // the name field must show a whole name
+                const int frame = minimum.width() - metrics.maxWidth();
+                scale = std::max(
+                    scale, ratio(metrics.horizontalAdvance(widestName) + frame, design.width()));
+            }
+        } else if (const auto* list = qobject_cast<const QComboBox*>(child)) {
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            option.editable = true;
+            const QSize needed = list->style()->sizeFromContents(
+                QStyle::CT_ComboBox, &option,
+                QSize(widestText(metrics, itemNames), metrics.height()), list);
+            scale = std::max({scale, ratio(needed.width(), design.width()),
+                              ratio(needed.height(), design.height())});
+        }
+    }
+    // A little headroom, rounded up, so that rounding the scaled sizes never clips a text.
+    return std::ceil(scale * 100.0) / 100.0;
+}
+
+void applyLayoutScale(QWidget* form, QSize designSize, double scale) {
+    const auto scaled = [scale](int design) {
+        return static_cast<int>(std::lround(design * scale));
+    };
+    const auto children = form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        const QRect design = designGeometry(child);
+        child->setProperty(kDesignGeometry, design);
+        child->setGeometry(scaled(design.x()), scaled(design.y()), scaled(design.width()),
+                           scaled(design.height()));
+    }
+    form->setFixedSize(scaled(designSize.width()), scaled(designSize.height()));
+}

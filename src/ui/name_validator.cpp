@@ -1,0 +1,12 @@
+#include "name_validator.h"
+
+#include "charset.h"
+
+QValidator::State NameValidator::validate(QString& input, int& /*position*/) const {
+    for (const char32_t character : input.toUcs4()) {
+        if (!dunmarrow::byteFromCharacter(character)) {
+            return Invalid;
+        }
+    }
+    return Acceptable;
+}

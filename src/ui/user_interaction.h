@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QMessageBox>
+#include <QString>
+
+class QFileDialog;
+class QWidget;
+
+// Everything the window asks of the person in front of it: the file to open, the messages it
+// shows, and today's date. Tests substitute their own answers.
+class UserInteraction {
+public:
+    virtual ~UserInteraction() = default;
+
+    // The full path of the character file chosen, or an empty text when the choice was cancelled.
+    virtual QString chooseCharacterFile() = 0;
+
+    // A modal message with the program's title, one OK button and the given icon. The details,
+    // when not empty, can be unfolded under the message.
+    virtual void showMessage(QMessageBox::Icon icon, const QString& text,
+                             const QString& details = {}) = 0;
+
+    virtual QDate today() const = 0;
+};
+
+// The real dialogs. The file dialog is created once and reused, so it remembers its folder.
+class DesktopInteraction : public UserInteraction {
+public:
+    explicit DesktopInteraction(QWidget* parent);
+
+    QString chooseCharacterFile() override;
+    void showMessage(QMessageBox::Icon icon, const QString& text,
+                     const QString& details = {}) override;
+    QDate today() const override;
+
+private:
+    QWidget* parent_;
+    QFileDialog* fileDialog_ = nullptr;
+};

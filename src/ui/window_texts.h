@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// The exact texts the window shows.
+namespace texts {
+
+inline const QString kProgramTitle = QStringLiteral("Dunmarrow Editor");
+inline const QString kOpenDialogTitle = QStringLiteral("Open a Character");
+inline const QString kSupportAddress = QStringLiteral("support@dunmarrow-editor.example");
+inline const QString kAuthorLine = QStringLiteral(
+    "Dunmarrow Editor, by the Dunmarrow Editor team <team@dunmarrow-editor.example>");
+
+// The day the editor for the third game's characters was promised for.
+inline const QDate kPromisedDate{1999, 5, 5};
+
+inline QStringList characterFileFilters() {
+    return {QStringLiteral("Dunmarrow 1 (*.tpw)"), QStringLiteral("Dunmarrow 2 (*.tw)")};
+}
+
+inline QString loadFailure() {
+    return QStringLiteral(
+               "There was an error loading this character.  If you'd like it fixed, E-Mail your "
+               "character file to %1, and we'll fix it right away.")
+        .arg(kSupportAddress);
+}
+
+inline QString about(QDate today) {
+    return kAuthorLine + QStringLiteral(
+                             "\n\nBeta Version.  This version does not yet edit Dunmarrow III "
+                             "characters.  That'll be coming in %1 days.")
+                             .arg(today.daysTo(kPromisedDate));
+}
+
+// Save refused because the fields do not hold a character of the file opened last.
+inline QString noCharacterLoaded(const QString& path) {
+    return QStringLiteral("No character from the file \"%1\" is loaded, so nothing was saved.")
+        .arg(path);
+}
+
+// Save refused because a field cannot be stored.
+inline QString fieldNotSaved(const QString& field, const QString& reason) {
+    return QStringLiteral("The character was not saved: %1 %2.\n\nThe file was not changed.")
+        .arg(field, reason);
+}
+
+// Save failed while the file was opened, read or written.
+inline QString saveFailed(const QString& path, const QString& reason, bool fileMayBeChanged) {
+    return QStringLiteral("The character could not be saved to \"%1\": %2.\n\n%3")
+        .arg(path, reason,
+             fileMayBeChanged ? QStringLiteral("The file may be damaged: keep a copy of it.")
+                              : QStringLiteral("The file was not changed."));
+}
+
+}  // namespace texts
