@@ -99,6 +99,7 @@ void MainWindow::applyLayoutScale() {
     layoutScale_ = requiredLayoutScale(ui_->centralwidget, names, widestName);
     ::applyLayoutScale(ui_->centralwidget, kDesignClientSize, layoutScale_);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
 }
 
 void MainWindow::centreOnScreen() {

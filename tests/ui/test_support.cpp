@@ -1,0 +1,46 @@
+#include "test_support.h"
+
+#include <QGuiApplication>
+
+void ScriptedInteraction::showMessage(QMessageBox::Icon icon, const QString& text,
+                                      const QString& details) {
+    messages.append({icon, text, details, QGuiApplication::overrideCursor() != nullptr});
+}
+
+QString FixtureFolder::write(const QString& name, const QByteArray& bytes) const {
+    const QString file = path(name);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) {
+        qFatal("cannot write fixture %s", qPrintable(file));
+    }
+    return file;
+}
+
+QByteArray FixtureFolder::read(const QString& path) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return in.readAll();
+}
+
+QByteArray patternedRecord(int size) {
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(0x30 + (i * 7) % 200);
+    }
+    return bytes;
+}
+
+void putInt16(QByteArray& bytes, int offset, qint16 value) {
+    const auto raw = static_cast<quint16>(value);
+    bytes[offset] = static_cast<char>(raw & 0xFF);
+    bytes[offset + 1] = static_cast<char>(raw >> 8);
+}
+
+void putInt32(QByteArray& bytes, int offset, qint32 value) {
+    const auto raw = static_cast<quint32>(value);
+    for (int i = 0; i < 4; ++i) {
+        bytes[offset + i] = static_cast<char>((raw >> (8 * i)) & 0xFF);
+    }
+}

@@ -1,0 +1,563 @@
+// The window as the user first sees it, its layout, and its eight item slots.
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTest>
+#include <cmath>
+
+#include "main_window.h"
+#include "test_support.h"
+
+namespace {
+
+const QStringList kLabels{"Label1",  "Label2",  "Label3",  "Label4",      "Label5",  "Label6",
+                          "Label7",  "Label8",  "Label9",  "Label10",     "Label11", "Label12",
+                          "Label13", "Label14", "Label15", "lblItemExtra"};
+
+// Types text as key presses carrying it, one character at a time (any character, unlike
+// QTest::keyClicks, which knows only Latin-1 keys).
+void typeText(QWidget* widget, const QString& text) {
+    for (const char32_t character : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&character, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+QString itemList(int slot) {
+    return QStringLiteral("cboItem%1").arg(slot);
+}
+QString usesField(int slot) {
+    return QStringLiteral("txtItem%1Extra").arg(slot);
+}
+
+QStringList tabSequence(bool withUses) {
+    QStringList order{"txtName", "txtExperience", "txtGold", "txtHitPointsMax",
+                      "txtHitPointsCurrent"};
+    for (int slot = 1; slot <= 8; ++slot) {
+        order << itemList(slot);
+    }
+    order << "txtSpellPointsMax"
+          << "txtSpellPointsCurrent";
+    for (int slot = 1; withUses && slot <= 8; ++slot) {
+        order << usesField(slot);
+    }
+    return order;
+}
+
+// A game-2 record with the given item code and uses count in slot 3 and "None" elsewhere.
+QByteArray game2Record(int slot3Code, int slot3Uses) {
+    QByteArray bytes(75, '\0');
+    bytes.replace(0, 4, "Zara");
+    bytes[43 + 2 * 2] = static_cast<char>(slot3Code);
+    bytes[59 + 2] = static_cast<char>(slot3Uses);
+    return bytes;
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsStartEmpty_data();
+    void controlsStartEmpty();
+    void menuHoldsTheFourCommands();
+    void captionsAreYellowOnBlack();
+    void geometryAtUnitScale_data();
+    void geometryAtUnitScale();
+    void geometryAtDefaultFontKeepsProportions_data();
+    void geometryAtDefaultFontKeepsProportions();
+    void nothingClippedAtDefaultFont();
+    void bannerAndIcon();
+    void tabOrder_data();
+    void tabOrder();
+    void nameFieldLimits();
+    void nameFieldRefusesCharactersWithoutByte_data();
+    void nameFieldRefusesCharactersWithoutByte();
+    void loadItemsFillsTheGamesNames_data();
+    void loadItemsFillsTheGamesNames();
+    void switchingGamesSwitchesUsesColumn();
+    void pickPresetsUses_data();
+    void pickPresetsUses();
+    void repickingAfterEditPresetsAgain();
+    void typedTextSelectsByName_data();
+    void typedTextSelectsByName();
+    void storedUsesReplacePresets();
+
+private:
+    void openFile(const QString& path);
+
+    std::unique_ptr<MainWindow> window_;
+    ScriptedInteraction* script_ = nullptr;
+    std::unique_ptr<FixtureFolder> files_;
+};
+
+void WindowTest::init() {
+    auto script = std::make_unique<ScriptedInteraction>();
+    script_ = script.get();
+    window_ = std::make_unique<MainWindow>(std::move(script));
+    files_ = std::make_unique<FixtureFolder>();
+}
+
+void WindowTest::cleanup() {
+    window_.reset();
+    QApplication::setFont(QFont());
+}
+
+void WindowTest::openFile(const QString& path) {
+    script_->fileChoices << path;
+    window_->openCharacter();
+}
+
+void WindowTest::controlsStartEmpty_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("enabled");
+
+    const int right = Qt::AlignRight | Qt::AlignVCenter;
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    const QList<QPair<QString, QString>> leftColumn{{"Label1", "Name"},
+                                                    {"Label2", "Experience"},
+                                                    {"Label3", "Gold"},
+                                                    {"Label4", "Hit Points (Max)"},
+                                                    {"Label5", "Hit Points (Current)"},
+                                                    {"Label7", "Spell Points (Max)"},
+                                                    {"Label8", "Spell Points (Current)"}};
+    for (const auto& [label, caption] : leftColumn) {
+        QTest::newRow(qPrintable(label)) << label << "QLabel" << caption << right << true;
+    }
+    const QStringList itemLabels{"Label6",  "Label15", "Label14", "Label13",
+                                 "Label12", "Label11", "Label10", "Label9"};
+    for (int slot = 1; slot <= 8; ++slot) {
+        const QString label = itemLabels[slot - 1];
+        QTest::newRow(qPrintable(label))
+            << label << "QLabel" << QStringLiteral("Item #%1").arg(slot) << right << true;
+        QTest::newRow(qPrintable(itemList(slot))) << itemList(slot) << "QComboBox"
+                                                  << "" << left << true;
+        QTest::newRow(qPrintable(usesField(slot))) << usesField(slot) << "QLineEdit"
+                                                   << "" << left << false;
+    }
+    QTest::newRow("lblItemExtra") << "lblItemExtra"
+                                  << "QLabel"
+                                  << "Uses" << int(Qt::AlignCenter) << true;
+    for (const char* field :
+         {"txtName", "txtExperience", "txtGold", "txtHitPointsMax", "txtHitPointsCurrent",
+          "txtSpellPointsMax", "txtSpellPointsCurrent"}) {
+        QTest::newRow(field) << field << "QLineEdit"
+                             << "" << left << true;
+    }
+}
+
+void WindowTest::controlsStartEmpty() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    QFETCH(bool, enabled);
+
+    QWidget* widget = child<QWidget>(window_.get(), name);
+    QVERIFY2(widget != nullptr, qPrintable(name));
+    QCOMPARE(widget->metaObject()->className(), kind);
+    QCOMPARE(widget->isEnabled(), enabled);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QCOMPARE(label->text(), text);
+        QCOMPARE(int(label->alignment()), alignment);
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!label->autoFillBackground());
+    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+        QCOMPARE(field->text(), text);
+        QCOMPARE(int(field->alignment()), alignment);
+        QCOMPARE(field->maxLength(), name == "txtName" ? 14 : 32767);
+    } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+        QVERIFY(list->isEditable());
+        QCOMPARE(list->insertPolicy(), QComboBox::NoInsert);
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(list->currentIndex(), -1);
+        QCOMPARE(list->currentText(), text);
+    }
+    QCOMPARE(window_->currentGame(), 0);
+    QVERIFY(window_->characterFileName().isEmpty());
+}
+
+void WindowTest::menuHoldsTheFourCommands() {
+    const QList<QAction*> menus = window_->menuBar()->actions();
+    QCOMPARE(menus.size(), 2);
+    const QList<std::tuple<QString, QString, QStringList, QStringList>> expected{
+        {"mnuFile",
+         "&File",
+         {"mnuOpen", "mnuSave", "mnuExit"},
+         {"&Open a Character", "&Save a Character", "&Exit"}},
+        {"mnuHelp", "&Help", {"mnuAbout"}, {"&About"}}};
+    for (int m = 0; m < 2; ++m) {
+        const auto& [menuName, title, names, captions] = expected[m];
+        QMenu* menu = menus[m]->menu();
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->objectName(), menuName);
+        QCOMPARE(menu->title(), title);
+        const QList<QAction*> entries = menu->actions();
+        QCOMPARE(entries.size(), names.size());
+        for (int e = 0; e < entries.size(); ++e) {
+            QCOMPARE(entries[e]->objectName(), names[e]);
+            QCOMPARE(entries[e]->text(), captions[e]);
+            QVERIFY(entries[e]->shortcut().isEmpty());
+            QVERIFY(entries[e]->isEnabled());
+            QVERIFY(entries[e]->isVisible());
+            QVERIFY(!entries[e]->isSeparator());
+        }
+    }
+}
+
+void WindowTest::captionsAreYellowOnBlack() {
+    const QWidget* form = window_->centralWidget();
+    QVERIFY(form->autoFillBackground());
+    QCOMPARE(form->palette().color(QPalette::Window), QColor(0, 0, 0));
+    for (const QString& name : kLabels) {
+        QCOMPARE(child<QLabel>(window_.get(), name)->palette().color(QPalette::WindowText),
+                 QColor(255, 255, 0));
+    }
+    QVERIFY(window_->styleSheet().isEmpty());  // colours come from the palette
+}
+
+void WindowTest::geometryAtUnitScale_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+
+    const int rows[] = {80, 104, 128, 152, 176, 200, 224, 248};
+    const QStringList leftLabels{"Label1", "Label2", "Label3", "Label4",
+                                 "Label5", "Label7", "Label8"};
+    const QStringList leftFields{"txtName",
+                                 "txtExperience",
+                                 "txtGold",
+                                 "txtHitPointsMax",
+                                 "txtHitPointsCurrent",
+                                 "txtSpellPointsMax",
+                                 "txtSpellPointsCurrent"};
+    const QStringList itemLabels{"Label6",  "Label15", "Label14", "Label13",
+                                 "Label12", "Label11", "Label10", "Label9"};
+    for (int row = 0; row < 7; ++row) {
+        const bool widest = leftLabels[row] == "Label8";
+        QTest::newRow(qPrintable(leftLabels[row]))
+            << leftLabels[row] << QRect(widest ? 0 : 16, rows[row], widest ? 105 : 89, 17);
+        QTest::newRow(qPrintable(leftFields[row]))
+            << leftFields[row] << QRect(112, rows[row], 121, 21);
+    }
+    for (int slot = 1; slot <= 8; ++slot) {
+        const int top = rows[slot - 1];
+        QTest::newRow(qPrintable(itemLabels[slot - 1]))
+            << itemLabels[slot - 1] << QRect(240, top, 41, 17);
+        QTest::newRow(qPrintable(itemList(slot))) << itemList(slot) << QRect(288, top, 113, 21);
+        QTest::newRow(qPrintable(usesField(slot))) << usesField(slot) << QRect(408, top, 41, 21);
+    }
+    QTest::newRow("lblItemExtra") << "lblItemExtra" << QRect(408, 64, 41, 17);
+    QTest::newRow("Image1") << "Image1" << QRect(88, 8, 297, 67);
+    QTest::newRow("client area") << "centralwidget" << QRect(0, 0, 457, 276);
+}
+
+void WindowTest::geometryAtUnitScale() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+
+    QFont tiny = QApplication::font();
+    tiny.setPixelSize(6);
+    QApplication::setFont(tiny);
+    MainWindow window(std::make_unique<ScriptedInteraction>());
+    QCOMPARE(window.layoutScale(), 1.0);
+    const QWidget* widget = child<QWidget>(&window, name);
+    QVERIFY(widget != nullptr);
+    if (name == "centralwidget") {
+        QCOMPARE(widget->size(), geometry.size());
+    } else {
+        QCOMPARE(widget->geometry(), geometry);
+    }
+}
+
+void WindowTest::geometryAtDefaultFontKeepsProportions_data() {
+    geometryAtUnitScale_data();
+}
+
+void WindowTest::geometryAtDefaultFontKeepsProportions() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+
+    const double scale = window_->layoutScale();
+    QVERIFY(scale >= 1.0);
+    const QWidget* widget = child<QWidget>(window_.get(), name);
+    const QRect actual =
+        name == "centralwidget" ? QRect(QPoint(0, 0), widget->size()) : widget->geometry();
+    const auto near = [scale](int design, int scaled) {
+        return std::abs(design * scale - scaled) <= 1.0;
+    };
+    QVERIFY2(near(geometry.x(), actual.x()) && near(geometry.y(), actual.y()) &&
+                 near(geometry.width(), actual.width()) && near(geometry.height(), actual.height()),
+             qPrintable(QStringLiteral("scale %1").arg(scale)));
+    QCOMPARE(window_->minimumSize(), window_->maximumSize());  // cannot be resized
+}
+
+void WindowTest::nothingClippedAtDefaultFont() {
+    for (const QString& name : kLabels) {
+        const QLabel* label = child<QLabel>(window_.get(), name);
+        const QFontMetrics metrics = label->fontMetrics();
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width() &&
+                     metrics.height() <= label->contentsRect().height(),
+                 qPrintable(name));
+    }
+    for (const dunmarrow::Game game : {dunmarrow::Game::One, dunmarrow::Game::Two}) {
+        window_->loadItems(game);
+        for (int slot = 1; slot <= 8; ++slot) {
+            QComboBox* list = child<QComboBox>(window_.get(), itemList(slot));
+            list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            QVERIFY2(list->sizeHint().width() <= list->width(), qPrintable(itemList(slot)));
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            option.editable = true;
+            const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                              QStyle::SC_ComboBoxEditField, list);
+            QVERIFY(list->fontMetrics().height() <= field.height());
+        }
+    }
+    QLineEdit* name = child<QLineEdit>(window_.get(), "txtName");
+    QStyleOptionFrame option;
+    option.initFrom(name);
+    option.lineWidth = name->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, name);
+    const QRect contents =
+        name->style()->subElementRect(QStyle::SE_LineEditContents, &option, name);
+    for (const QString& text : {QStringLiteral("Mastermage Fgn"), QStringLiteral("Kiel's Compass"),
+                                QStringLiteral("Drums of Death")}) {
+        QVERIFY2(name->fontMetrics().horizontalAdvance(text) <= contents.width(), qPrintable(text));
+    }
+}
+
+void WindowTest::bannerAndIcon() {
+    const QLabel* banner = child<QLabel>(window_.get(), "Image1");
+    const QPixmap picture = banner->pixmap();
+    QCOMPARE(picture.size() / picture.devicePixelRatio(), QSize(297, 67));
+    QVERIFY(!banner->hasScaledContents());
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    QCOMPARE(colours, (QSet<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+    QVERIFY(!window_->windowIcon().isNull());
+    QVERIFY(window_->windowIcon().availableSizes().contains(QSize(32, 32)));
+}
+
+void WindowTest::tabOrder_data() {
+    QTest::addColumn<bool>("game2");
+    QTest::newRow("no character") << false;
+    QTest::newRow("game-2 character") << true;
+}
+
+void WindowTest::tabOrder() {
+    QFETCH(bool, game2);
+    if (game2) {
+        openFile(files_->write("hero.tw", game2Record(1, 3)));
+    }
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QLineEdit* name = child<QLineEdit>(window_.get(), "txtName");
+    QCOMPARE(QApplication::focusWidget(), name);
+
+    const QStringList expected = tabSequence(game2);
+    QStringList visited;
+    for (int step = 0; step < expected.size(); ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        while (focused != nullptr && !expected.contains(focused->objectName())) {
+            focused = focused->parentWidget();  // an item list's own line edit
+        }
+        QVERIFY(focused != nullptr);
+        visited << focused->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, expected);
+}
+
+void WindowTest::nameFieldLimits() {
+    QLineEdit* name = child<QLineEdit>(window_.get(), "txtName");
+    name->setFocus();
+    QTest::keyClicks(name, "ABCDEFGHIJKLMNO");
+    QCOMPARE(name->text(), QStringLiteral("ABCDEFGHIJKLMN"));
+    name->setText(QStringLiteral("Abcdefghijklmno"));
+    QCOMPARE(name->text(), QStringLiteral("Abcdefghijklmn"));
+}
+
+void WindowTest::nameFieldRefusesCharactersWithoutByte_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("e acute") << QStringLiteral("\u00e9") << true;
+    QTest::newRow("euro sign") << QStringLiteral("\u20ac") << true;
+    QTest::newRow("y diaeresis") << QStringLiteral("\u00ff") << true;
+    QTest::newRow("cjk") << QStringLiteral("\u4e2d") << false;
+    QTest::newRow("c with caron") << QStringLiteral("\u010d") << false;
+    QTest::newRow("emoji") << QString::fromUcs4(U"\U0001F600", 1) << false;
+}
+
+void WindowTest::nameFieldRefusesCharactersWithoutByte() {
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QLineEdit* name = child<QLineEdit>(window_.get(), "txtName");
+    name->setText(QStringLiteral("Ann"));
+    name->setCursorPosition(3);
+    typeText(name, typed);
+    QCOMPARE(name->text(), accepted ? QStringLiteral("Ann") + typed : QStringLiteral("Ann"));
+}
+
+void WindowTest::loadItemsFillsTheGamesNames_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QStringList>("names");  // at positions 0, 8, 18, 127
+    QTest::addColumn<QColor>("heading");
+    QTest::addColumn<bool>("usesEnabled");
+    QTest::newRow("game 1") << 1 << QStringList{"None", "Mace", "Leather Glvs.", "Spectre Snare"}
+                            << QColor(192, 192, 192) << false;
+    QTest::newRow("game 2") << 2 << QStringList{"None", "Long Bow", "Leather Glvs", "Spectre Snare"}
+                            << QColor(255, 255, 0) << true;
+}
+
+void WindowTest::loadItemsFillsTheGamesNames() {
+    QFETCH(int, game);
+    QFETCH(QStringList, names);
+    QFETCH(QColor, heading);
+    QFETCH(bool, usesEnabled);
+
+    window_->loadItems(static_cast<dunmarrow::Game>(game));
+    for (int slot = 1; slot <= 8; ++slot) {
+        const QComboBox* list = child<QComboBox>(window_.get(), itemList(slot));
+        QCOMPARE(list->count(), 128);
+        QCOMPARE(list->currentIndex(), -1);
+        const int positions[] = {0, 8, 18, 127};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(list->itemText(positions[i]), names[i]);
+            QCOMPARE(list->itemData(positions[i]).toInt(), positions[i]);
+        }
+        const QLineEdit* uses = child<QLineEdit>(window_.get(), usesField(slot));
+        QCOMPARE(uses->isEnabled(), usesEnabled);
+        QVERIFY(uses->text().isEmpty());
+    }
+    QCOMPARE(child<QLabel>(window_.get(), "lblItemExtra")->palette().color(QPalette::WindowText),
+             heading);
+}
+
+void WindowTest::switchingGamesSwitchesUsesColumn() {
+    openFile(files_->write("hero.tw", game2Record(12, 7)));
+    QLineEdit* uses3 = child<QLineEdit>(window_.get(), usesField(3));
+    QCOMPARE(uses3->text(), QStringLiteral("7"));
+
+    window_->loadItems(dunmarrow::Game::One);
+    for (int slot = 1; slot <= 8; ++slot) {
+        const QLineEdit* uses = child<QLineEdit>(window_.get(), usesField(slot));
+        QVERIFY(!uses->isEnabled());
+        QVERIFY(uses->text().isEmpty());
+    }
+    uses3->setText(QStringLiteral("kept"));
+    window_->loadItems(dunmarrow::Game::Two);
+    QVERIFY(uses3->isEnabled());
+    QCOMPARE(uses3->text(), QStringLiteral("kept"));  // texts stay until a loader sets them
+    QCOMPARE(child<QComboBox>(window_.get(), itemList(3))->currentIndex(), -1);
+}
+
+void WindowTest::pickPresetsUses_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("uses");
+    QTest::newRow("game 2: Torch") << "hero.tw" << 1 << "255";
+    QTest::newRow("game 2: Leather Armor") << "hero.tw" << 12 << "0";
+    QTest::newRow("game 2: None") << "hero.tw" << 0 << "0";
+    QTest::newRow("game 2: Thor's Hammer") << "hero.tw" << 107 << "0";
+    QTest::newRow("game 2: Spectre Snare") << "hero.tw" << 127 << "255";
+    QTest::newRow("game 1: Torch") << "hero.tpw" << 1 << "";
+}
+
+void WindowTest::pickPresetsUses() {
+    QFETCH(QString, file);
+    QFETCH(int, code);
+    QFETCH(QString, uses);
+
+    QByteArray record = game2Record(60, 9);  // slot 3 holds an item that is not picked below
+    record.resize(77);
+    openFile(files_->write(file, record));
+    QVERIFY(script_->messages.isEmpty());
+    QComboBox* list = child<QComboBox>(window_.get(), itemList(3));
+    list->setCurrentIndex(code);
+    QCOMPARE(child<QLineEdit>(window_.get(), usesField(3))->text(), uses);
+}
+
+void WindowTest::repickingAfterEditPresetsAgain() {
+    openFile(files_->write("hero.tw", game2Record(1, 3)));
+    QComboBox* list = child<QComboBox>(window_.get(), itemList(3));
+    QLineEdit* uses = child<QLineEdit>(window_.get(), usesField(3));
+    QCOMPARE(uses->text(), QStringLiteral("3"));
+
+    // The user picks the entry that is already selected from the drop-down list.
+    list->showPopup();
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    QCOMPARE(uses->text(), QStringLiteral("255"));
+
+    uses->setText(QStringLiteral("17"));
+    list->showPopup();
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    QCOMPARE(uses->text(), QStringLiteral("255"));
+
+    // With nothing selected, a notification leaves the count alone.
+    uses->setText(QStringLiteral("17"));
+    list->setCurrentIndex(-1);
+    QCOMPARE(uses->text(), QStringLiteral("17"));
+}
+
+void WindowTest::typedTextSelectsByName_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("exact name") << "Long Bow" << 8 << "Long Bow";
+    QTest::newRow("other case") << "lONG bOW" << 8 << "Long Bow";
+    QTest::newRow("name with mark") << "torch!" << 112 << "Torch!";
+    QTest::newRow("unknown name") << "Excalibur" << -1 << "Excalibur";
+    QTest::newRow("part of a name") << "Bow" << -1 << "Bow";
+}
+
+void WindowTest::typedTextSelectsByName() {
+    QFETCH(QString, typed);
+    QFETCH(int, position);
+    QFETCH(QString, shown);
+
+    openFile(files_->write("hero.tw", game2Record(1, 3)));
+    QComboBox* list = child<QComboBox>(window_.get(), itemList(3));
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), typed);
+    QCOMPARE(list->currentIndex(), position);
+    QCOMPARE(list->currentText(), shown);
+    if (position >= 0) {
+        QCOMPARE(child<QLineEdit>(window_.get(), usesField(3))->text(), QStringLiteral("255"));
+    }
+}
+
+void WindowTest::storedUsesReplacePresets() {
+    openFile(files_->write("hero.tw", game2Record(12, 7)));
+    QCOMPARE(child<QComboBox>(window_.get(), itemList(3))->currentText(),
+             QStringLiteral("Leather Armor"));
+    QCOMPARE(child<QLineEdit>(window_.get(), usesField(3))->text(), QStringLiteral("7"));
+    // Every other slot holds "None", whose preset would be 0: the stored 0 shows.
+    QCOMPARE(child<QLineEdit>(window_.get(), usesField(1))->text(), QStringLiteral("0"));
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
