@@ -1,0 +1,646 @@
+// The commands of the menu: start-up, Open, Save, About and Exit, from the user's side and
+// down to the bytes of the character files.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+
+#include "main_window.h"
+#include "test_support.h"
+#include "window_texts.h"
+
+namespace {
+
+const QString kLoadFailure = QStringLiteral(
+    "There was an error loading this character.  If you'd like it fixed, E-Mail your character "
+    "file to support@dunmarrow-editor.example, and we'll fix it right away.");
+
+// What a character file of each game holds where, for building fixtures and expectations.
+struct GameBytes {
+    int recordSize;
+    int points;  // hit points max, current, spell points current, max: 2 bytes each
+    int firstItem;
+    int usesAt;  // -1 when the game has no uses counts
+    int experience;
+    int gold;
+};
+constexpr GameBytes kGame1{77, 45, 53, -1, 69, 73};
+constexpr GameBytes kGame2{75, 35, 43, 59, 67, 71};
+
+// A record with a known character over a pattern of bytes that the editor must not touch.
+QByteArray characterRecord(const GameBytes& game, int extraBytes = 23) {
+    QByteArray bytes = patternedRecord(game.recordSize + extraBytes);
+    bytes.replace(0, 9, QByteArray("Sir Eric\0", 9));
+    putInt16(bytes, game.points, 120);
+    putInt16(bytes, game.points + 2, 87);
+    putInt16(bytes, game.points + 4, 14);
+    putInt16(bytes, game.points + 6, 30);
+    const char items[8] = {1, 8, 12, 0, 127, 5, 100, 3};
+    for (int slot = 0; slot < 8; ++slot) {
+        bytes[game.firstItem + 2 * slot] = items[slot];
+        if (game.usesAt >= 0) {
+            bytes[game.firstItem + 2 * slot + 1] = 0;
+            bytes[game.usesAt + slot] = static_cast<char>(10 + slot);
+        }
+    }
+    putInt32(bytes, game.experience, 123456);
+    putInt32(bytes, game.gold, -7);
+    return bytes;
+}
+
+QString fieldText(QWidget* window, const QString& name) {
+    if (auto* list = child<QComboBox>(window, name)) {
+        return list->currentText();
+    }
+    return child<QLineEdit>(window, name)->text();
+}
+
+void setFieldText(QWidget* window, const QString& name, const QString& text) {
+    child<QLineEdit>(window, name)->setText(text);
+}
+
+const QStringList kEditorFields{"txtName",
+                                "txtExperience",
+                                "txtGold",
+                                "txtHitPointsMax",
+                                "txtHitPointsCurrent",
+                                "txtSpellPointsMax",
+                                "txtSpellPointsCurrent",
+                                "cboItem1",
+                                "cboItem2",
+                                "cboItem3",
+                                "cboItem4",
+                                "cboItem5",
+                                "cboItem6",
+                                "cboItem7",
+                                "cboItem8",
+                                "txtItem1Extra",
+                                "txtItem2Extra",
+                                "txtItem3Extra",
+                                "txtItem4Extra",
+                                "txtItem5Extra",
+                                "txtItem6Extra",
+                                "txtItem7Extra",
+                                "txtItem8Extra"};
+
+QStringList allFieldTexts(QWidget* window) {
+    QStringList texts;
+    for (const QString& name : kEditorFields) {
+        texts << fieldText(window, name);
+    }
+    return texts;
+}
+
+const QStringList kNumericFields{"txtExperience",     "txtGold",
+                                 "txtHitPointsMax",   "txtHitPointsCurrent",
+                                 "txtSpellPointsMax", "txtSpellPointsCurrent"};
+
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+}  // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsEmptyAndCentred();
+    void cancellingTheFirstOpenChangesNothing();
+    void openShowsTheCharacter_data();
+    void openShowsTheCharacter();
+    void gameIsDecidedByTheEndOfThePath_data();
+    void gameIsDecidedByTheEndOfThePath();
+    void switchingGamesRefillsTheLists();
+    void failedLoadKeepsEveryField_data();
+    void failedLoadKeepsEveryField();
+    void saveWritesOnlyTheCharactersBytes_data();
+    void saveWritesOnlyTheCharactersBytes();
+    void loadAndSaveWithoutEditsKeepsTheFile_data();
+    void loadAndSaveWithoutEditsKeepsTheFile();
+    void saveRepairsNumericFields_data();
+    void saveRepairsNumericFields();
+    void saveBeforeOpenWritesNothing();
+    void saveRefusesFieldsThatCannotBeStored_data();
+    void saveRefusesFieldsThatCannotBeStored();
+    void saveRefusesAFileItDidNotLoad_data();
+    void saveRefusesAFileItDidNotLoad();
+    void cancelAfterOpenKeepsTheFile();
+    void saveReportsFileFailures_data();
+    void saveReportsFileFailures();
+    void aboutCountsTheDays_data();
+    void aboutCountsTheDays();
+    void exitClosesWithoutAsking();
+
+private:
+    void open(const QString& path);
+
+    std::unique_ptr<MainWindow> window_;
+    ScriptedInteraction* script_ = nullptr;
+    std::unique_ptr<FixtureFolder> files_;
+};
+
+void CommandsTest::init() {
+    auto script = std::make_unique<ScriptedInteraction>();
+    script_ = script.get();
+    window_ = std::make_unique<MainWindow>(std::move(script));
+    files_ = std::make_unique<FixtureFolder>();
+}
+
+void CommandsTest::cleanup() {
+    window_.reset();
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);  // the busy pointer never stays
+}
+
+void CommandsTest::open(const QString& path) {
+    script_->fileChoices << path;
+    window_->findChild<QAction*>("mnuOpen")->trigger();
+}
+
+void CommandsTest::startsEmptyAndCentred() {
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    const QRect screen = window_->screen()->geometry();
+    const QPoint offset = window_->frameGeometry().center() - screen.center();
+    QVERIFY2(std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+             QStringLiteral("txtName"));
+    QCOMPARE(window_->currentGame(), 0);
+    QVERIFY(window_->characterFileName().isEmpty());
+    QCOMPARE(child<QComboBox>(window_.get(), "cboItem1")->count(), 0);
+}
+
+void CommandsTest::cancellingTheFirstOpenChangesNothing() {
+    window_->openCharacter();  // the script has no file: the dialog is cancelled
+    QCOMPARE(window_->currentGame(), 0);
+    QVERIFY(window_->characterFileName().isEmpty());
+    QVERIFY(script_->messages.isEmpty());
+    QCOMPARE(child<QComboBox>(window_.get(), "cboItem1")->count(), 0);
+}
+
+void CommandsTest::openShowsTheCharacter_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QStringList>("texts");  // in the order of kEditorFields
+
+    QTest::newRow("game 1") << "hero.tpw" << 1
+                            << QStringList{"Sir Eric",
+                                           "123456",
+                                           "-7",
+                                           "120",
+                                           "87",
+                                           "30",
+                                           "14",
+                                           "Torch",
+                                           "Mace",
+                                           "Leather Armor",
+                                           "None",
+                                           "Spectre Snare",
+                                           "Dagger",
+                                           "Ring of Power",
+                                           "Broadsword",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           ""};
+    QTest::newRow("game 2") << "hero.tw" << 2 << QStringList{"Sir Eric",   "123456",
+                                                             "-7",         "120",
+                                                             "87",         "30",
+                                                             "14",         "Torch",
+                                                             "Long Bow",   "Leather Armor",
+                                                             "None",       "Spectre Snare",
+                                                             "Dagger",     "Troll Ring",
+                                                             "Broadsword", "10",
+                                                             "11",         "12",
+                                                             "13",         "14",
+                                                             "15",         "16",
+                                                             "17"};
+}
+
+void CommandsTest::openShowsTheCharacter() {
+    QFETCH(QString, file);
+    QFETCH(int, game);
+    QFETCH(QStringList, texts);
+
+    const QString path = files_->write(file, characterRecord(game == 1 ? kGame1 : kGame2));
+    open(path);
+    QVERIFY(script_->messages.isEmpty());
+    QCOMPARE(window_->currentGame(), game);
+    QCOMPARE(window_->characterFileName(), path);
+    QCOMPARE(allFieldTexts(window_.get()), texts);
+}
+
+void CommandsTest::gameIsDecidedByTheEndOfThePath_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("game");  // 0: nothing is loaded
+    QTest::newRow("game 1") << "a.tpw" << 1;
+    QTest::newRow("game 1 without dot") << "atpw" << 1;
+    QTest::newRow("game 2") << "a.tw" << 2;
+    QTest::newRow("game 2 without dot") << "atw" << 2;
+    QTest::newRow("upper-case TPW") << "a.TPW" << 0;
+    QTest::newRow("mixed-case Tw") << "a.Tw" << 0;
+    QTest::newRow("text file") << "a.txt" << 0;
+    QTest::newRow("game 1 suffix in the middle") << "a.tpw.bak" << 0;
+}
+
+void CommandsTest::gameIsDecidedByTheEndOfThePath() {
+    QFETCH(QString, file);
+    QFETCH(int, game);
+
+    const QString path = files_->write(file, characterRecord(kGame1));
+    open(path);
+    QCOMPARE(window_->characterFileName(), path);
+    QCOMPARE(window_->currentGame(), game);
+    QVERIFY(script_->messages.isEmpty());
+    QCOMPARE(fieldText(window_.get(), "txtName"),
+             game == 0 ? QString() : QStringLiteral("Sir Eric"));
+    QCOMPARE(child<QComboBox>(window_.get(), "cboItem1")->count(), game == 0 ? 0 : 128);
+}
+
+void CommandsTest::switchingGamesRefillsTheLists() {
+    const QString game1 = files_->write("one.tpw", characterRecord(kGame1));
+    const QString game2 = files_->write("two.tw", characterRecord(kGame2));
+    QComboBox* slot2 = child<QComboBox>(window_.get(), "cboItem2");
+    QLineEdit* uses1 = child<QLineEdit>(window_.get(), "txtItem1Extra");
+
+    open(game1);
+    QCOMPARE(slot2->currentText(), QStringLiteral("Mace"));
+    QVERIFY(!uses1->isEnabled());
+    open(game2);
+    QCOMPARE(slot2->currentText(), QStringLiteral("Long Bow"));
+    QCOMPARE(slot2->itemText(8), QStringLiteral("Long Bow"));
+    QVERIFY(uses1->isEnabled());
+    QCOMPARE(uses1->text(), QStringLiteral("10"));
+    open(game1);
+    QCOMPARE(slot2->itemText(8), QStringLiteral("Mace"));
+    QVERIFY(!uses1->isEnabled());
+    QVERIFY(uses1->text().isEmpty());
+    QCOMPARE(window_->currentGame(), 1);
+}
+
+void CommandsTest::failedLoadKeepsEveryField_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");  // empty: no such file
+    QTest::addColumn<int>("game");
+    QTest::newRow("missing game-1 file") << "gone.tpw" << QByteArray() << 1;
+    QTest::newRow("missing game-2 file") << "gone.tw" << QByteArray() << 2;
+    QTest::newRow("short game-1 file") << "short.tpw" << characterRecord(kGame1).left(76) << 1;
+    QTest::newRow("short game-2 file") << "short.tw" << characterRecord(kGame2).left(74) << 2;
+    QTest::newRow("empty game-2 file") << "empty.tw" << QByteArray("") << 2;
+    QTest::newRow("folder") << "folder.tw" << QByteArray() << 2;
+}
+
+void CommandsTest::failedLoadKeepsEveryField() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, game);
+
+    open(files_->write("loaded.tw", characterRecord(kGame2)));
+    setFieldText(window_.get(), "txtGold", QStringLiteral("edited"));
+    const QStringList before = allFieldTexts(window_.get());
+
+    QString path = files_->path(file);
+    if (file.startsWith("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (!bytes.isNull()) {
+        files_->write(file, bytes);
+    }
+    open(path);
+    QCOMPARE(script_->messages.size(), 1);
+    QCOMPARE(script_->messages[0].icon, QMessageBox::Warning);
+    QCOMPARE(script_->messages[0].text, kLoadFailure);
+    QVERIFY(!script_->messages[0].details.isEmpty());
+    QVERIFY(!script_->messages[0].busyPointerShown);
+    QCOMPARE(window_->currentGame(), game);
+    if (game == 2) {
+        QCOMPARE(allFieldTexts(window_.get()), before);
+    } else {  // the lists now hold the other game's names: nothing is selected in them
+        QCOMPARE(allFieldTexts(window_.get()).mid(0, 7), before.mid(0, 7));
+    }
+    QCOMPARE(QFileInfo::exists(path), !bytes.isNull() || file.startsWith("folder"));
+}
+
+void CommandsTest::saveWritesOnlyTheCharactersBytes_data() {
+    QTest::addColumn<int>("game");
+    QTest::newRow("game 1") << 1;
+    QTest::newRow("game 2") << 2;
+}
+
+void CommandsTest::saveWritesOnlyTheCharactersBytes() {
+    QFETCH(int, game);
+    const GameBytes& layout = game == 1 ? kGame1 : kGame2;
+    const QByteArray original = characterRecord(layout);
+    const QString path = files_->write(game == 1 ? "hero.tpw" : "hero.tw", original);
+    open(path);
+
+    setFieldText(window_.get(), "txtName", QStringLiteral("Bob"));
+    setFieldText(window_.get(), "txtExperience", QStringLiteral("2147483647"));
+    setFieldText(window_.get(), "txtGold", QStringLiteral("-2147483648"));
+    setFieldText(window_.get(), "txtHitPointsMax", QStringLiteral("-1"));
+    setFieldText(window_.get(), "txtHitPointsCurrent", QStringLiteral("12.5"));
+    setFieldText(window_.get(), "txtSpellPointsMax", QStringLiteral("-32768"));
+    setFieldText(window_.get(), "txtSpellPointsCurrent", QStringLiteral("13.5"));
+    child<QComboBox>(window_.get(), "cboItem1")->setCurrentIndex(8);
+    child<QComboBox>(window_.get(), "cboItem8")->setCurrentIndex(127);
+    if (game == 2) {
+        setFieldText(window_.get(), "txtItem8Extra", QStringLiteral("254.5"));
+    }
+    window_->saveCharacter();
+    QVERIFY2(script_->messages.isEmpty(), qPrintable(script_->messages.value(0).text));
+
+    QByteArray expected = original;
+    expected.replace(0, 4, QByteArray("Bob\0", 4));  // the old name's tail stays behind
+    putInt16(expected, layout.points, -1);
+    putInt16(expected, layout.points + 2, 12);
+    putInt16(expected, layout.points + 4, 14);
+    putInt16(expected, layout.points + 6, -32768);
+    expected[layout.firstItem] = 8;
+    expected[layout.firstItem + 14] = 127;
+    if (game == 2) {
+        expected[layout.firstItem + 1] = 0;
+        expected[layout.usesAt] = static_cast<char>(255);  // preset by picking Long Bow
+        expected[layout.usesAt + 7] = static_cast<char>(254);
+    }
+    putInt32(expected, layout.experience, 2147483647);
+    putInt32(expected, layout.gold, -2147483647 - 1);
+    QCOMPARE(FixtureFolder::read(path).toHex(' '), expected.toHex(' '));
+}
+
+void CommandsTest::loadAndSaveWithoutEditsKeepsTheFile_data() {
+    QTest::addColumn<int>("game");
+    QTest::newRow("game 1") << 1;
+    QTest::newRow("game 2") << 2;
+}
+
+void CommandsTest::loadAndSaveWithoutEditsKeepsTheFile() {
+    QFETCH(int, game);
+    const QByteArray original = characterRecord(game == 1 ? kGame1 : kGame2, 4000);
+    const QString path = files_->write(game == 1 ? "hero.tpw" : "hero.tw", original);
+    open(path);
+    window_->saveCharacter();
+    QVERIFY(script_->messages.isEmpty());
+    QCOMPARE(FixtureFolder::read(path), original);
+}
+
+void CommandsTest::saveRepairsNumericFields_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("repaired");
+    QTest::newRow("empty experience") << "txtExperience"
+                                      << ""
+                                      << "0";
+    QTest::newRow("gold in letters") << "txtGold"
+                                     << "lots"
+                                     << "0";
+    QTest::newRow("hit points above the limit") << "txtHitPointsMax"
+                                                << "40000"
+                                                << "32767";
+    QTest::newRow("experience above the limit") << "txtExperience"
+                                                << "3000000000"
+                                                << "2147483647";
+    QTest::newRow("gold with exponent") << "txtGold"
+                                        << "1e10"
+                                        << "2147483647";
+    QTest::newRow("at the limit") << "txtSpellPointsMax"
+                                  << "32767"
+                                  << "32767";
+    QTest::newRow("limit written otherwise") << "txtSpellPointsCurrent"
+                                             << "3.2767e4"
+                                             << "3.2767e4";
+    QTest::newRow("negative") << "txtHitPointsCurrent"
+                              << "-5"
+                              << "-5";
+    QTest::newRow("fraction") << "txtHitPointsCurrent"
+                              << "12.5"
+                              << "12.5";
+    QTest::newRow("decimal comma") << "txtGold"
+                                   << "12,5"
+                                   << "0";
+    QTest::newRow("hexadecimal") << "txtGold"
+                                 << "0x10"
+                                 << "0";
+    QTest::newRow("infinity") << "txtGold"
+                              << "inf"
+                              << "0";
+}
+
+void CommandsTest::saveRepairsNumericFields() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, repaired);
+
+    for (const QString& other : kNumericFields) {
+        setFieldText(window_.get(), other, QStringLiteral("bad"));
+    }
+    setFieldText(window_.get(), field, typed);
+    window_->saveCharacter();
+    for (const QString& other : kNumericFields) {
+        QCOMPARE(fieldText(window_.get(), other), other == field ? repaired : QStringLiteral("0"));
+    }
+    QVERIFY(script_->messages.isEmpty());
+}
+
+void CommandsTest::saveBeforeOpenWritesNothing() {
+    window_->saveCharacter();
+    for (const QString& field : kNumericFields) {
+        QCOMPARE(fieldText(window_.get(), field), QStringLiteral("0"));
+    }
+    QCOMPARE(fieldText(window_.get(), "txtName"), QString());
+    QVERIFY(script_->messages.isEmpty());
+    QCOMPARE(window_->currentGame(), 0);
+}
+
+void CommandsTest::saveRefusesFieldsThatCannotBeStored_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("named");  // the caption the message names
+    QTest::newRow("hit points below the smallest") << 1 << "txtHitPointsMax"
+                                                   << "-40000"
+                                                   << "Hit Points (Max)";
+    QTest::newRow("half below the smallest") << 2 << "txtSpellPointsCurrent"
+                                             << "-32768.6"
+                                             << "Spell Points (Current)";
+    QTest::newRow("gold below the smallest") << 1 << "txtGold"
+                                             << "-3000000000"
+                                             << "Gold";
+    QTest::newRow("uses not a number") << 2 << "txtItem3Extra"
+                                       << "many"
+                                       << "Uses of Item #3";
+    QTest::newRow("uses above a byte") << 2 << "txtItem8Extra"
+                                       << "255.5"
+                                       << "Uses of Item #8";
+    QTest::newRow("uses below zero") << 2 << "txtItem1Extra"
+                                     << "-1"
+                                     << "Uses of Item #1";
+    QTest::newRow("uses empty") << 2 << "txtItem2Extra"
+                                << ""
+                                << "Uses of Item #2";
+    QTest::newRow("unknown item") << 1 << "cboItem5"
+                                  << "Excalibur"
+                                  << "Item #5";
+    QTest::newRow("name without a byte form") << 2 << "txtName"
+                                              << "Ch\u00e2teau \u4e2d"
+                                              << "Name";
+}
+
+void CommandsTest::saveRefusesFieldsThatCannotBeStored() {
+    QFETCH(int, game);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, named);
+
+    const QByteArray original = characterRecord(game == 1 ? kGame1 : kGame2);
+    const QString path = files_->write(game == 1 ? "hero.tpw" : "hero.tw", original);
+    open(path);
+    if (auto* list = child<QComboBox>(window_.get(), field)) {
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list->lineEdit(), text);
+        QCOMPARE(list->currentIndex(), -1);
+    } else {
+        setFieldText(window_.get(), field, text);  // put in by program: no validator
+    }
+    const QStringList before = allFieldTexts(window_.get());
+    window_->saveCharacter();
+
+    QCOMPARE(script_->messages.size(), 1);
+    QCOMPARE(script_->messages[0].icon, QMessageBox::Warning);
+    QVERIFY2(script_->messages[0].text.startsWith(
+                 QStringLiteral("The character was not saved: %1 ").arg(named)),
+             qPrintable(script_->messages[0].text));
+    QVERIFY(script_->messages[0].text.endsWith(QStringLiteral("The file was not changed.")));
+    QCOMPARE(FixtureFolder::read(path), original);
+    QCOMPARE(allFieldTexts(window_.get()), before);
+}
+
+void CommandsTest::saveRefusesAFileItDidNotLoad_data() {
+    QTest::addColumn<QString>("second");  // the file opened after a good one
+    QTest::newRow("failed load") << "short.tw";
+    QTest::newRow("neither game") << "notes.txt";
+}
+
+void CommandsTest::saveRefusesAFileItDidNotLoad() {
+    QFETCH(QString, second);
+    const QByteArray good = characterRecord(kGame2);
+    const QString loaded = files_->write("hero.tw", good);
+    const QByteArray shortBytes("not a character");
+    const QString other = files_->write(second, shortBytes);
+    open(loaded);
+    open(other);
+    script_->messages.clear();
+
+    setFieldText(window_.get(), "txtGold", QStringLiteral("999"));
+    window_->saveCharacter();
+    QCOMPARE(script_->messages.size(), 1);
+    QCOMPARE(script_->messages[0].icon, QMessageBox::Warning);
+    QCOMPARE(script_->messages[0].text, texts::noCharacterLoaded(other));
+    QCOMPARE(FixtureFolder::read(other), shortBytes);
+    QCOMPARE(FixtureFolder::read(loaded), good);
+    QCOMPARE(fieldText(window_.get(), "txtGold"), QStringLiteral("999"));
+}
+
+void CommandsTest::cancelAfterOpenKeepsTheFile() {
+    const QString path = files_->write("hero.tw", characterRecord(kGame2));
+    open(path);
+    window_->openCharacter();  // cancelled
+    QCOMPARE(window_->characterFileName(), path);
+    setFieldText(window_.get(), "txtGold", QStringLiteral("300"));
+    window_->saveCharacter();
+    QVERIFY(script_->messages.isEmpty());
+    QCOMPARE(FixtureFolder::read(path).mid(kGame2.gold, 4), QByteArray("\x2c\x01\0\0", 4));
+}
+
+void CommandsTest::saveReportsFileFailures_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("deleted after loading") << "deleted";
+    QTest::newRow("cut short after loading") << "truncated";
+    QTest::newRow("made read-only") << "read-only";
+}
+
+void CommandsTest::saveReportsFileFailures() {
+    QFETCH(QString, failure);
+    const QString path = files_->write("hero.tpw", characterRecord(kGame1));
+    open(path);
+    QByteArray expected;
+    if (failure == "deleted") {
+        QVERIFY(QFile::remove(path));
+    } else if (failure == "truncated") {
+        expected = characterRecord(kGame1).left(40);
+        files_->write("hero.tpw", expected);
+    } else {
+        if (runningAsRoot()) {
+            QSKIP("permissions are not enforced for root");
+        }
+        expected = FixtureFolder::read(path);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+    }
+    setFieldText(window_.get(), "txtGold", QStringLiteral("5"));
+    window_->saveCharacter();
+
+    QCOMPARE(script_->messages.size(), 1);
+    QCOMPARE(script_->messages[0].icon, QMessageBox::Warning);
+    const QString text = script_->messages[0].text;
+    QVERIFY2(
+        text.startsWith(QStringLiteral("The character could not be saved to \"%1\": ").arg(path)),
+        qPrintable(text));
+    QVERIFY(text.endsWith(QStringLiteral("The file was not changed.")));
+    QCOMPARE(QFileInfo::exists(path), !expected.isNull());
+    if (!expected.isNull()) {
+        QCOMPARE(FixtureFolder::read(path), expected);
+    }
+    QCOMPARE(fieldText(window_.get(), "txtGold"), QStringLiteral("5"));
+}
+
+void CommandsTest::aboutCountsTheDays_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("days");
+    QTest::newRow("five days before") << QDate(1999, 4, 30) << "5";
+    QTest::newRow("on the day") << QDate(1999, 5, 5) << "0";
+    QTest::newRow("the day after") << QDate(1999, 5, 6) << "-1";
+    QTest::newRow("a year before") << QDate(1998, 5, 5) << "365";
+    QTest::newRow("today") << QDate(2026, 12, 12) << "-10083";
+}
+
+void CommandsTest::aboutCountsTheDays() {
+    QFETCH(QDate, today);
+    QFETCH(QString, days);
+    script_->date = today;
+    window_->findChild<QAction*>("mnuAbout")->trigger();
+    QCOMPARE(script_->messages.size(), 1);
+    QCOMPARE(script_->messages[0].icon, QMessageBox::Information);
+    QCOMPARE(script_->messages[0].text,
+             QStringLiteral("Dunmarrow Editor, by the Dunmarrow Editor team "
+                            "<team@dunmarrow-editor.example>\n\nBeta Version.  This version does "
+                            "not yet edit Dunmarrow III characters.  That'll be coming in ") +
+                 days + QStringLiteral(" days."));
+}
+
+void CommandsTest::exitClosesWithoutAsking() {
+    const QString path = files_->write("hero.tw", characterRecord(kGame2));
+    open(path);
+    setFieldText(window_.get(), "txtGold", QStringLiteral("1"));
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->findChild<QAction*>("mnuExit")->trigger();
+    QVERIFY(!window_->isVisible());
+    QVERIFY(script_->messages.isEmpty());
+    QCOMPARE(FixtureFolder::read(path), characterRecord(kGame2));
+}
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"
