@@ -1,0 +1,75 @@
+// Draws the window with a game-2 character opened into a PNG file, for the README.
+// Usage: dunmarrow-screenshot OUTPUT.png (needs a display, e.g. under xvfb-run).
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "codec.h"
+#include "main_window.h"
+
+namespace {
+
+// Opens the prepared file and shows nothing else.
+class PreparedFile : public UserInteraction {
+public:
+    explicit PreparedFile(QString path) : path_(std::move(path)) {}
+    QString chooseCharacterFile() override { return std::exchange(path_, QString()); }
+    void showMessage(QMessageBox::Icon, const QString& text, const QString&) override {
+        qWarning("%s", qPrintable(text));
+    }
+    QDate today() const override { return QDate::currentDate(); }
+
+private:
+    QString path_;
+};
+
+dunmarrow::Character sampleCharacter() {
+    dunmarrow::Character hero;
+    hero.name = "Aldric";
+    hero.experience = 48213;
+    hero.gold = 1250;
+    hero.hitPointsMax = 92;
+    hero.hitPointsCurrent = 86;
+    hero.spellPointsMax = 40;
+    hero.spellPointsCurrent = 35;
+    hero.items = {3, 11, 13, 17, 1, 8, 22, 76};
+    hero.uses = {255, 255, 255, 255, 12, 255, 40, 255};
+    return hero;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        qCritical("usage: dunmarrow-screenshot OUTPUT.png");
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("aldric.tw"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(
+            QByteArray(static_cast<int>(dunmarrow::recordSize(dunmarrow::Game::Two)), '\0')) < 0) {
+        return 1;
+    }
+    file.close();
+    if (dunmarrow::saveCharacter(QFile::encodeName(path).toStdString(), dunmarrow::Game::Two,
+                                 sampleCharacter())) {
+        return 1;
+    }
+
+    MainWindow window(std::make_unique<PreparedFile>(path));
+    window.openCharacter();
+    window.show();
+    int status = 1;
+    QTimer::singleShot(500, [&] {
+        status = window.grab().save(output) ? 0 : 1;
+        QApplication::quit();
+    });
+    QApplication::exec();
+    return status;
+}
