@@ -6,7 +6,7 @@
 
 DesktopInteraction::DesktopInteraction(QWidget* parent) : parent_(parent) {}
 
-QString DesktopInteraction::chooseCharacterFile() {
+QFileDialog* DesktopInteraction::fileDialog() {
     if (fileDialog_ == nullptr) {
         fileDialog_ = new QFileDialog(parent_, texts::kOpenDialogTitle);
         fileDialog_->setObjectName(QStringLiteral("filedlg"));
@@ -15,10 +15,15 @@ QString DesktopInteraction::chooseCharacterFile() {
         fileDialog_->setNameFilters(texts::characterFileFilters());
         fileDialog_->selectNameFilter(texts::characterFileFilters().constFirst());
     }
-    if (fileDialog_->exec() != QDialog::Accepted) {
+    return fileDialog_;
+}
+
+QString DesktopInteraction::chooseCharacterFile() {
+    QFileDialog* dialog = fileDialog();
+    if (dialog->exec() != QDialog::Accepted) {
         return {};
     }
-    const QStringList chosen = fileDialog_->selectedFiles();
+    const QStringList chosen = dialog->selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 

@@ -34,6 +34,9 @@ public:
                      const QString& details = {}) override;
     QDate today() const override;
 
+    // The file dialog, made on first use and kept for the window's life.
+    QFileDialog* fileDialog();
+
 private:
     QWidget* parent_;
     QFileDialog* fileDialog_ = nullptr;

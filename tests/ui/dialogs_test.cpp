@@ -1,0 +1,109 @@
+// The real dialogs behind the window's questions: the open dialog and the message boxes.
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "test_support.h"
+#include "user_interaction.h"
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void openDialogSettings();
+    void openDialogAnswers_data();
+    void openDialogAnswers();
+    void openDialogRemembersTheFolder();
+    void messageBoxes_data();
+    void messageBoxes();
+};
+
+void DialogsTest::openDialogSettings() {
+    QWidget window;
+    DesktopInteraction desktop(&window);
+    QFileDialog* dialog = desktop.fileDialog();
+    QCOMPARE(dialog->objectName(), QStringLiteral("filedlg"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Open a Character"));
+    QCOMPARE(dialog->nameFilters(), (QStringList{"Dunmarrow 1 (*.tpw)", "Dunmarrow 2 (*.tw)"}));
+    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Dunmarrow 1 (*.tpw)"));
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    QVERIFY(dialog->defaultSuffix().isEmpty());
+    QCOMPARE(desktop.fileDialog(), dialog);  // one dialog for the window's life
+}
+
+void DialogsTest::openDialogAnswers_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("file chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void DialogsTest::openDialogAnswers() {
+    QFETCH(bool, accept);
+    FixtureFolder files;
+    const QString path = files.write("hero.tpw", QByteArray(77, '\0'));
+    QWidget window;
+    DesktopInteraction desktop(&window);
+    QFileDialog* dialog = desktop.fileDialog();
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->selectFile(path);
+        accept ? static_cast<QDialog*>(dialog)->accept() : dialog->reject();
+    });
+    QCOMPARE(desktop.chooseCharacterFile(), accept ? path : QString());
+}
+
+void DialogsTest::openDialogRemembersTheFolder() {
+    FixtureFolder files;
+    const QString path = files.write("hero.tw", QByteArray(75, '\0'));
+    QWidget window;
+    DesktopInteraction desktop(&window);
+    QFileDialog* dialog = desktop.fileDialog();
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    });
+    QCOMPARE(desktop.chooseCharacterFile(), path);
+    QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+             QFileInfo(path).canonicalPath());
+}
+
+void DialogsTest::messageBoxes_data() {
+    QTest::addColumn<int>("icon");
+    QTest::newRow("exclamation") << int(QMessageBox::Warning);
+    QTest::newRow("information") << int(QMessageBox::Information);
+}
+
+void DialogsTest::messageBoxes() {
+    QFETCH(int, icon);
+    QWidget window;
+    DesktopInteraction desktop(&window);
+    QString title;
+    QString text;
+    int shownIcon = -1;
+    QList<QAbstractButton*> buttons;
+    QTimer::singleShot(0, &window, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        shownIcon = box->icon();
+        buttons = box->buttons();
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        box->button(QMessageBox::Ok)->click();
+    });
+    desktop.showMessage(static_cast<QMessageBox::Icon>(icon),
+                        QStringLiteral("Line one\n\nLine two"));
+    QCOMPARE(title, QStringLiteral("Dunmarrow Editor"));
+    QCOMPARE(text, QStringLiteral("Line one\n\nLine two"));
+    QCOMPARE(shownIcon, icon);
+    QCOMPARE(buttons.size(), 1);
+}
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"
