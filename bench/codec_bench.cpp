@@ -1,0 +1,127 @@
+// Loading and saving one character, next to the least the system must do for the same bytes:
+// open, one read or write of the record, a flush for a save, close.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codec.h"
+
+namespace {
+
+using dunmarrow::Game;
+
+// A character file of each game in a temporary folder, removed at exit.
+class BenchFiles {
+public:
+    BenchFiles() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "dunmarrow-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        root_ = pattern;
+        for (const Game game : {Game::One, Game::Two}) {
+            std::vector<char> bytes(dunmarrow::recordSize(game) + 64, 'x');
+            bytes[4] = '\0';
+            const int fd = ::open(path(game).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 ||
+                ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+                std::abort();
+            }
+            ::close(fd);
+        }
+    }
+    ~BenchFiles() { std::filesystem::remove_all(root_); }
+
+    std::string path(Game game) const {
+        return (root_ / (game == Game::One ? "hero.tpw" : "hero.tw")).string();
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+BenchFiles& files() {
+    static BenchFiles instance;
+    return instance;
+}
+
+Game gameOf(const benchmark::State& state) {
+    return static_cast<Game>(state.range(0));
+}
+
+void BM_Load(benchmark::State& state) {
+    const std::string path = files().path(gameOf(state));
+    for (auto _ : state) {
+        auto result = dunmarrow::loadCharacter(path, gameOf(state));
+        if (!result.ok()) {
+            state.SkipWithError(result.error().describe().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void BM_LoadBaseline(benchmark::State& state) {
+    const std::string path = files().path(gameOf(state));
+    std::vector<unsigned char> record(dunmarrow::recordSize(gameOf(state)));
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const ssize_t got = ::pread(fd, record.data(), record.size(), 0);
+        ::close(fd);
+        if (got != static_cast<ssize_t>(record.size())) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(record.data());
+    }
+}
+
+void BM_Save(benchmark::State& state) {
+    const std::string path = files().path(gameOf(state));
+    auto loaded = dunmarrow::loadCharacter(path, gameOf(state));
+    if (!loaded.ok()) {
+        state.SkipWithError(loaded.error().describe().c_str());
+        return;
+    }
+    dunmarrow::Character character = loaded.character();
+    for (auto _ : state) {
+        ++character.gold;
+        if (auto error = dunmarrow::saveCharacter(path, gameOf(state), character)) {
+            state.SkipWithError(error->describe().c_str());
+            break;
+        }
+    }
+}
+
+void BM_SaveBaseline(benchmark::State& state) {
+    const std::string path = files().path(gameOf(state));
+    std::vector<unsigned char> record(dunmarrow::recordSize(gameOf(state)), 'y');
+    for (auto _ : state) {
+        ++record[10];
+        const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        const ssize_t put = ::pwrite(fd, record.data(), record.size(), 0);
+        const int flushed = ::fsync(fd);
+        ::close(fd);
+        if (put != static_cast<ssize_t>(record.size()) || flushed != 0) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_Load)->Arg(1)->Arg(2);
+BENCHMARK(BM_LoadBaseline)->Arg(1)->Arg(2);
+BENCHMARK(BM_Save)->Arg(1)->Arg(2);
+BENCHMARK(BM_SaveBaseline)->Arg(1)->Arg(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,553 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "codec.h"
+#include "record_facts.h"
+#include "temp_files.h"
+
+namespace dunmarrow::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+Character sampleCharacter() {
+    Character c;
+    c.name = "Mira";
+    c.hitPointsMax = 40;
+    c.hitPointsCurrent = 12;
+    c.spellPointsCurrent = 3;
+    c.spellPointsMax = 9;
+    c.items = {1, 2, 3, 4, 5, 6, 7, 127};
+    c.uses = {9, 8, 7, 6, 5, 4, 3, 2};
+    c.experience = 123456;
+    c.gold = -5;
+    return c;
+}
+
+// ---- Paths that hold no character file -------------------------------------------------
+
+struct PathCase {
+    std::string label;
+    // Makes the path inside the folder; returns it.
+    std::function<std::string(const TempDir&, const GameFacts&)> make;
+    FileErrorKind kind;
+};
+
+void PrintTo(const PathCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+const PathCase kPathCases[] = {
+    {"Missing", [](const TempDir& d, const GameFacts&) { return d.path("gone.tpw"); },
+     FileErrorKind::CannotOpen},
+    {"Folder",
+     [](const TempDir& d, const GameFacts&) {
+         const std::string path = d.path("folder.tpw");
+         ::mkdir(path.c_str(), 0755);
+         return path;
+     },
+     FileErrorKind::NotRegularFile},
+    {"Fifo",
+     [](const TempDir& d, const GameFacts&) {
+         const std::string path = d.path("pipe.tpw");
+         EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
+         return path;
+     },
+     FileErrorKind::NotRegularFile},
+    {"CharacterDevice", [](const TempDir&, const GameFacts&) { return std::string("/dev/null"); },
+     FileErrorKind::NotRegularFile},
+    {"ShortFile",
+     [](const TempDir& d, const GameFacts& facts) {
+         const std::string path = d.path(facts.fileName);
+         writeFile(path, Bytes(40, 'x'));
+         return path;
+     },
+     FileErrorKind::TooShort},
+    {"OneByteShort",
+     [](const TempDir& d, const GameFacts& facts) {
+         const std::string path = d.path(facts.fileName);
+         writeFile(path, sampleFile(facts, facts.size - 1));
+         return path;
+     },
+     FileErrorKind::TooShort},
+    {"Empty",
+     [](const TempDir& d, const GameFacts& facts) {
+         const std::string path = d.path(facts.fileName);
+         writeFile(path, {});
+         return path;
+     },
+     FileErrorKind::TooShort},
+};
+
+// Runs the call on its own thread and fails when it does not come back promptly; a call left
+// blocked on a FIFO is released by opening the FIFO's other end.
+template <typename Call>
+auto promptly(const std::string& path, Call call) {
+    std::packaged_task<decltype(call())()> task(call);
+    auto result = task.get_future();
+    std::thread worker(std::move(task));
+    if (result.wait_for(5s) != std::future_status::ready) {
+        ADD_FAILURE() << "the call blocked on " << path;
+        const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+        result.wait();
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    worker.join();
+    return result.get();
+}
+
+class PathTest : public ::testing::TestWithParam<std::tuple<PathCase, Game>> {};
+
+TEST_P(PathTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
+    const auto& [c, game] = GetParam();
+    const GameFacts& facts = factsOf(game);
+    TempDir dir;
+    const std::string path = c.make(dir, facts);
+    const bool existed = exists(path);
+    struct stat info {};
+    const bool regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const std::optional<Bytes> before = regular ? readFile(path) : std::nullopt;
+
+    const LoadResult loaded = promptly(path, [&] { return loadCharacter(path, game); });
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().kind, c.kind) << loaded.error().describe();
+    EXPECT_FALSE(loaded.error().fileMayBeChanged);
+
+    const std::optional<FileError> saved =
+        promptly(path, [&] { return saveCharacter(path, game, sampleCharacter()); });
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->kind, c.kind) << saved->describe();
+    EXPECT_FALSE(saved->fileMayBeChanged);
+
+    if (c.kind == FileErrorKind::CannotOpen) {
+        EXPECT_EQ(loaded.error().systemError, ENOENT);
+        EXPECT_EQ(saved->systemError, ENOENT);
+    }
+    if (c.kind == FileErrorKind::TooShort) {
+        const std::string detail =
+            std::to_string(before->size()) + " of " + std::to_string(facts.size) + " bytes";
+        EXPECT_EQ(loaded.error().detail, detail);
+        EXPECT_EQ(saved->detail, detail);
+    }
+    EXPECT_EQ(exists(path), existed);
+    if (before) {
+        EXPECT_EQ(differences(readFile(path), *before), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(records, PathTest,
+                         ::testing::Combine(::testing::ValuesIn(kPathCases),
+                                            ::testing::Values(Game::One, Game::Two)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).label + "_" +
+                                    factsOf(std::get<1>(info.param)).label;
+                         });
+
+TEST(records_ReadOnlyFile, LoadsButIsNotSaved) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root: file permissions are not enforced, so a read-only "
+                        "file cannot be made";
+    }
+    TempDir dir;
+    const std::string path = dir.path(kGameOne.fileName);
+    const Bytes file = sampleFile(kGameOne, kGameOne.size);
+    writeFile(path, file);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+
+    const LoadResult loaded = loadCharacter(path, Game::One);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
+
+    const std::optional<FileError> saved = saveCharacter(path, Game::One, sampleCharacter());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->kind, FileErrorKind::CannotOpen);
+    EXPECT_EQ(saved->systemError, EACCES);
+    EXPECT_FALSE(saved->fileMayBeChanged);
+    EXPECT_EQ(differences(readFile(path), file), "");
+}
+
+TEST(records_DeletedFile, SaveAfterDeletionDoesNotCreateIt) {
+    TempDir dir;
+    const std::string path = dir.path(kGameTwo.fileName);
+    writeFile(path, sampleFile(kGameTwo, kGameTwo.size));
+    const LoadResult loaded = loadCharacter(path, Game::Two);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+
+    const std::optional<FileError> saved = saveCharacter(path, Game::Two, loaded.character());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->kind, FileErrorKind::CannotOpen);
+    EXPECT_EQ(saved->systemError, ENOENT);
+    EXPECT_FALSE(exists(path));
+}
+
+// ---- A stand-in for the system calls -----------------------------------------------------
+
+enum class Call { Open, Fstat, Pread, Pwrite, Fsync, Close };
+
+// What one scripted call does instead of the plain system call.
+struct Step {
+    Call call;
+    int error = 0;                 // when not 0, the call fails with this errno untried
+    std::size_t limit = SIZE_MAX;  // otherwise the real call, asked for at most this many bytes
+    bool nothing = false;          // read or write returns 0 without calling the system
+};
+
+Step fail(Call call, int error) {
+    return {call, error};
+}
+Step interrupt(Call call) {
+    return {call, EINTR};
+}
+Step shortCall(Call call, std::size_t limit) {
+    return {call, 0, limit};
+}
+Step nothingDone(Call call) {
+    return {call, 0, SIZE_MAX, true};
+}
+
+// Passes every call to the real system unless a step was scripted for it; records what was
+// called, with which open flags, and which descriptors were left open.
+class ScriptedFileAccess final : public FileAccess {
+public:
+    explicit ScriptedFileAccess(std::vector<Step> steps) {
+        for (const Step& step : steps) {
+            script_[step.call].push_back(step);
+        }
+    }
+
+    int open(const char* path, int flags) override {
+        openFlags.push_back(flags);
+        if (auto step = next(Call::Open); step && step->error) {
+            return -step->error;
+        }
+        const int fd = real_.open(path, flags);
+        if (fd >= 0) {
+            openFds.insert(fd);
+        }
+        return fd;
+    }
+    int fstat(int fd, struct stat* info) override {
+        if (auto step = next(Call::Fstat); step && step->error) {
+            return -step->error;
+        }
+        return real_.fstat(fd, info);
+    }
+    ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
+        auto step = next(Call::Pread);
+        if (step && step->error) {
+            return -step->error;
+        }
+        if (step && step->nothing) {
+            return 0;
+        }
+        return real_.pread(fd, buffer, std::min(count, step ? step->limit : count), offset);
+    }
+    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+        auto step = next(Call::Pwrite);
+        if (step && step->error) {
+            return -step->error;
+        }
+        if (step && step->nothing) {
+            return 0;
+        }
+        return real_.pwrite(fd, buffer, std::min(count, step ? step->limit : count), offset);
+    }
+    int fsync(int fd) override {
+        if (auto step = next(Call::Fsync); step && step->error) {
+            return -step->error;
+        }
+        return real_.fsync(fd);
+    }
+    int close(int fd) override {
+        // The descriptor is released whatever close reports, as on Linux.
+        const auto step = next(Call::Close);
+        openFds.erase(fd);
+        const int result = real_.close(fd);
+        return step && step->error ? -step->error : result;
+    }
+
+    int callsOf(Call call) const {
+        const auto found = calls_.find(call);
+        return found == calls_.end() ? 0 : found->second;
+    }
+    bool scriptUsedUp() const {
+        for (const auto& [call, steps] : script_) {
+            if (!steps.empty()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<int> openFlags;
+    std::set<int> openFds;
+
+private:
+    std::optional<Step> next(Call call) {
+        ++calls_[call];
+        auto& steps = script_[call];
+        if (steps.empty()) {
+            return std::nullopt;
+        }
+        const Step step = steps.front();
+        steps.erase(steps.begin());
+        return step;
+    }
+
+    FileAccess& real_ = systemFileAccess();
+    std::map<Call, std::vector<Step>> script_;
+    std::map<Call, int> calls_;
+};
+
+struct ScriptCase {
+    std::string label;
+    bool save;
+    std::vector<Step> steps;
+    std::optional<FileErrorKind> kind = std::nullopt;  // nothing: the call succeeds
+    int systemError = 0;
+    bool mayBeChanged = false;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+const ScriptCase kScriptCases[] = {
+    // Interrupted and partial calls are carried on until the whole record is through.
+    {"LoadRetriesInterruptedAndShortReads",
+     false,
+     {interrupt(Call::Pread), shortCall(Call::Pread, 10), interrupt(Call::Pread),
+      shortCall(Call::Pread, 1), shortCall(Call::Pread, 50)}},
+    {"LoadRetriesInterruptedOpen", false, {interrupt(Call::Open)}},
+    {"SaveRetriesInterruptedAndShortCalls",
+     true,
+     {shortCall(Call::Pread, 7), interrupt(Call::Pread), interrupt(Call::Pwrite),
+      shortCall(Call::Pwrite, 5), interrupt(Call::Pwrite), shortCall(Call::Pwrite, 30),
+      interrupt(Call::Fsync)}},
+    {"SaveTreatsInterruptedCloseAsDone", true, {interrupt(Call::Close)}},
+
+    // Failures before anything was written leave the file as it was.
+    {"LoadOpenDenied", false, {fail(Call::Open, EACCES)}, FileErrorKind::CannotOpen, EACCES},
+    {"LoadFstatFails", false, {fail(Call::Fstat, EIO)}, FileErrorKind::ReadFailed, EIO},
+    {"LoadReadFails", false, {fail(Call::Pread, EIO)}, FileErrorKind::ReadFailed, EIO},
+    {"LoadReadFailsAfterPart",
+     false,
+     {shortCall(Call::Pread, 20), fail(Call::Pread, EIO)},
+     FileErrorKind::ReadFailed,
+     EIO},
+    {"LoadFileEndsEarly",
+     false,
+     {shortCall(Call::Pread, 20), nothingDone(Call::Pread)},
+     FileErrorKind::ReadFailed},
+    {"LoadCloseFails", false, {fail(Call::Close, EIO)}, FileErrorKind::CloseFailed, EIO},
+    {"SaveOpenDenied", true, {fail(Call::Open, EACCES)}, FileErrorKind::CannotOpen, EACCES},
+    {"SaveOpenOnReadOnlyFileSystem",
+     true,
+     {fail(Call::Open, EROFS)},
+     FileErrorKind::CannotOpen,
+     EROFS},
+    {"SaveFolderOpen", true, {fail(Call::Open, EISDIR)}, FileErrorKind::NotRegularFile, EISDIR},
+    {"SaveFstatFails", true, {fail(Call::Fstat, EIO)}, FileErrorKind::ReadFailed, EIO},
+    {"SaveReadFails", true, {fail(Call::Pread, EIO)}, FileErrorKind::ReadFailed, EIO},
+    {"SaveFileEndsEarly", true, {nothingDone(Call::Pread)}, FileErrorKind::ReadFailed},
+
+    // From the first write on, the file may have changed.
+    {"SaveWriteFails", true, {fail(Call::Pwrite, EIO)}, FileErrorKind::WriteFailed, EIO, true},
+    {"SaveWriteFailsAfterPart",
+     true,
+     {shortCall(Call::Pwrite, 10), fail(Call::Pwrite, ENOSPC)},
+     FileErrorKind::WriteFailed,
+     ENOSPC,
+     true},
+    {"SaveWriteMakesNoProgress",
+     true,
+     {shortCall(Call::Pwrite, 10), nothingDone(Call::Pwrite)},
+     FileErrorKind::WriteFailed,
+     0,
+     true},
+    {"SaveFlushFails", true, {fail(Call::Fsync, EIO)}, FileErrorKind::FlushFailed, EIO, true},
+    {"SaveCloseFails", true, {fail(Call::Close, EIO)}, FileErrorKind::CloseFailed, EIO, true},
+};
+
+class ScriptTest : public ::testing::TestWithParam<std::tuple<ScriptCase, Game>> {};
+
+TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
+    const auto& [c, game] = GetParam();
+    const GameFacts& facts = factsOf(game);
+    TempDir dir;
+    const std::string path = dir.path(facts.fileName);
+    const Bytes file = sampleFile(facts, facts.size + 9);
+
+    // What the plain calls give, to compare with.
+    writeFile(path, file);
+    const LoadResult plainLoad = loadCharacter(path, game);
+    ASSERT_TRUE(plainLoad.ok());
+    Character edited = sampleCharacter();
+    if (game == Game::One) {
+        edited.uses = {};
+    }
+    ASSERT_EQ(saveCharacter(path, game, edited), std::nullopt);
+    const std::optional<Bytes> plainSave = readFile(path);
+    ASSERT_TRUE(plainSave);
+    ASSERT_NE(*plainSave, file);
+
+    writeFile(path, file);
+    ScriptedFileAccess files(c.steps);
+    std::optional<FileError> error;
+    if (c.save) {
+        error = saveCharacter(path, game, edited, files);
+    } else {
+        const LoadResult loaded = loadCharacter(path, game, files);
+        if (loaded.ok()) {
+            EXPECT_EQ(loaded.character(), plainLoad.character());
+        } else {
+            error = loaded.error();
+        }
+    }
+
+    EXPECT_TRUE(files.scriptUsedUp());
+    EXPECT_TRUE(files.openFds.empty()) << "a descriptor was left open";
+    for (const int flags : files.openFlags) {
+        EXPECT_EQ(flags & O_ACCMODE, c.save ? O_RDWR : O_RDONLY);
+        EXPECT_EQ(flags & (O_CREAT | O_TRUNC | O_APPEND), 0);
+        EXPECT_NE(flags & O_NONBLOCK, 0);
+        EXPECT_NE(flags & O_CLOEXEC, 0);
+    }
+
+    if (!c.kind) {
+        EXPECT_EQ(error, std::nullopt) << error->describe();
+        if (c.save) {
+            EXPECT_EQ(differences(readFile(path), *plainSave), "");
+        }
+        return;
+    }
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, *c.kind) << error->describe();
+    EXPECT_EQ(error->systemError, c.systemError) << error->describe();
+    EXPECT_EQ(error->fileMayBeChanged, c.mayBeChanged);
+    if (!c.mayBeChanged) {
+        EXPECT_EQ(files.callsOf(Call::Pwrite), 0);
+        EXPECT_EQ(differences(readFile(path), file), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(records, ScriptTest,
+                         ::testing::Combine(::testing::ValuesIn(kScriptCases),
+                                            ::testing::Values(Game::One, Game::Two)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).label + "_" +
+                                    factsOf(std::get<1>(info.param)).label;
+                         });
+
+TEST(records_SaveWrites, WholeRecordInOneCallThenFlushes) {
+    TempDir dir;
+    const std::string path = dir.path(kGameOne.fileName);
+    writeFile(path, sampleFile(kGameOne, 500));
+    ScriptedFileAccess files({});
+    ASSERT_EQ(saveCharacter(path, Game::One, sampleCharacter(), files), std::nullopt);
+    EXPECT_EQ(files.callsOf(Call::Open), 1);
+    EXPECT_EQ(files.callsOf(Call::Pwrite), 1);
+    EXPECT_EQ(files.callsOf(Call::Fsync), 1);
+    EXPECT_EQ(files.callsOf(Call::Close), 1);
+}
+
+// ---- Characters that cannot be stored ----------------------------------------------------
+
+struct InvalidCase {
+    std::string label;
+    std::function<void(Character&)> spoil;
+    std::string detailMentions;
+};
+
+void PrintTo(const InvalidCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+const InvalidCase kInvalidCases[] = {
+    {"NameOfFifteenBytes", [](Character& c) { c.name = "ABCDEFGHIJKLMNO"; }, "15"},
+    {"NameWithZeroByte", [](Character& c) { c.name = std::string("AB\0CD", 5); }, "0 byte"},
+    {"ItemCode128InLastSlot", [](Character& c) { c.items[7] = 128; }, "slot 8"},
+    {"ItemCode255InFirstSlot", [](Character& c) { c.items[0] = 255; }, "slot 1"},
+};
+
+class InvalidCharacterTest : public ::testing::TestWithParam<std::tuple<InvalidCase, Game>> {};
+
+TEST_P(InvalidCharacterTest, IsRefusedBeforeTheFileIsOpened) {
+    const auto& [c, game] = GetParam();
+    const GameFacts& facts = factsOf(game);
+    TempDir dir;
+    const std::string path = dir.path(facts.fileName);
+    const Bytes file = sampleFile(facts, facts.size);
+    writeFile(path, file);
+
+    Character character = sampleCharacter();
+    c.spoil(character);
+    ScriptedFileAccess files({});
+    const std::optional<FileError> error = saveCharacter(path, game, character, files);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, FileErrorKind::InvalidCharacter);
+    EXPECT_FALSE(error->fileMayBeChanged);
+    EXPECT_NE(error->detail.find(c.detailMentions), std::string::npos) << error->detail;
+    EXPECT_EQ(files.callsOf(Call::Open), 0);
+    EXPECT_EQ(differences(readFile(path), file), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(records, InvalidCharacterTest,
+                         ::testing::Combine(::testing::ValuesIn(kInvalidCases),
+                                            ::testing::Values(Game::One, Game::Two)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).label + "_" +
+                                    factsOf(std::get<1>(info.param)).label;
+                         });
+
+// ---- Messages --------------------------------------------------------------------------
+
+struct DescribeCase {
+    FileError error;
+    std::string text;
+};
+
+void PrintTo(const DescribeCase& c, std::ostream* out) {
+    *out << c.text;
+}
+
+class DescribeTest : public ::testing::TestWithParam<DescribeCase> {};
+
+TEST_P(DescribeTest, IsOneLowerCaseSentenceWithTheSystemReason) {
+    EXPECT_EQ(GetParam().error.describe(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    records, DescribeTest,
+    ::testing::Values(DescribeCase{{FileErrorKind::CannotOpen, EACCES, false, ""},
+                                   "the file could not be opened: Permission denied"},
+                      DescribeCase{{FileErrorKind::CannotOpen, ENOENT, false, ""},
+                                   "the file could not be opened: No such file or directory"},
+                      DescribeCase{{FileErrorKind::TooShort, 0, false, "40 of 77 bytes"},
+                                   "the file is too short to hold a character (40 of 77 bytes)"},
+                      DescribeCase{{FileErrorKind::NotRegularFile, 0, false, ""},
+                                   "the path does not name a regular file"},
+                      DescribeCase{{FileErrorKind::WriteFailed, ENOSPC, true, ""},
+                                   "the file could not be written: No space left on device"},
+                      DescribeCase{
+                          {FileErrorKind::InvalidCharacter, 0, false, "the name contains a 0 byte"},
+                          "the character cannot be saved: the name contains a 0 byte"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+}  // namespace
+}  // namespace dunmarrow::testing

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "number.h"
+
+namespace dunmarrow {
+namespace {
+
+struct NumberCase {
+    std::string text;
+    NumberWidth width;
+    NumberStatus status;
+    std::int64_t value = 0;  // checked when status is Ok
+};
+
+// The text with blanks and bytes outside printable ASCII spelled out, long texts cut short.
+void PrintTo(const NumberCase& c, std::ostream* out) {
+    *out << '"';
+    for (const char ch : c.text.substr(0, 24)) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte > ' ' && byte < 0x7F) {
+            *out << ch;
+        } else {
+            *out << "\\x" << std::hex << static_cast<int>(byte) << std::dec;
+        }
+    }
+    *out << (c.text.size() > 24 ? "...\"" : "\"");
+}
+
+const std::string kFourHundredDigits = "1" + std::string(399, '7');
+
+constexpr auto Ok = NumberStatus::Ok;
+constexpr auto Not = NumberStatus::NotANumber;
+constexpr auto Below = NumberStatus::BelowSmallest;
+constexpr auto Above = NumberStatus::AboveLargest;
+constexpr auto I16 = NumberWidth::Int16;
+constexpr auto I32 = NumberWidth::Int32;
+constexpr auto Byte = NumberWidth::Byte;
+
+const NumberCase kNumberCases[] = {
+    // Rounding: to the nearest, an exact half to the even neighbour.
+    {"12.5", I16, Ok, 12},
+    {"13.5", I16, Ok, 14},
+    {"2.5", I16, Ok, 2},
+    {"3.5", I16, Ok, 4},
+    {"-2.5", I16, Ok, -2},
+    {"-3.5", I16, Ok, -4},
+    {"0.5", I16, Ok, 0},
+    {"-0.5", I16, Ok, 0},
+    {"2.51", I16, Ok, 3},
+    {"-2.49", I16, Ok, -2},
+    // The limits, after rounding.
+    {"32767", I16, Ok, 32767},
+    {"32767.4", I16, Ok, 32767},
+    {"32767.5", I16, Above},
+    {"32768", I16, Above},
+    {"-32768", I16, Ok, -32768},
+    {"-32768.5", I16, Ok, -32768},
+    {"-32768.6", I16, Below},
+    {"-40000", I16, Below},
+    {"40000", I16, Above},
+    {"2147483647", I32, Ok, 2147483647},
+    {"-2147483648", I32, Ok, -2147483648LL},
+    {"2147483648", I32, Above},
+    {"-2147483649", I32, Below},
+    {"3000000000", I32, Above},
+    {"1e10", I32, Above},
+    {"-1e10", I32, Below},
+    {"255", Byte, Ok, 255},
+    {"256", Byte, Above},
+    {"-1", Byte, Below},
+    {"-0.4", Byte, Ok, 0},
+    {"255.5", Byte, Above},
+    {"254.5", Byte, Ok, 254},
+    // Spellings the rule accepts.
+    {"1E+2", I16, Ok, 100},
+    {"1e2", I16, Ok, 100},
+    {"25e-1", I16, Ok, 2},
+    {" 7 ", I16, Ok, 7},
+    {"+5", I16, Ok, 5},
+    {"\t-6", I16, Ok, -6},
+    {"-6\t ", I16, Ok, -6},
+    {".5", I16, Ok, 0},
+    {"5.", I16, Ok, 5},
+    {"007", I16, Ok, 7},
+    {"1e-999", I32, Ok, 0},
+    {"0e999999999999999999999", I32, Ok, 0},
+    // Far out of range without overflowing anything.
+    {kFourHundredDigits, I32, Above},
+    {"-" + kFourHundredDigits, I32, Below},
+    {"1e999", I16, Above},
+    {"-1e999", Byte, Below},
+    {"0." + std::string(400, '0') + "1", I16, Ok, 0},
+    // Not numbers.
+    {"", I16, Not},
+    {"   ", I16, Not},
+    {"abc", I16, Not},
+    {"inf", I16, Not},
+    {"-inf", I16, Not},
+    {"nan", I16, Not},
+    {"Infinity", I32, Not},
+    {"0x10", I16, Not},
+    {"&H10", I16, Not},
+    {"1,000", I16, Not},
+    {"2,5", I16, Not},
+    {"$5", I16, Not},
+    {"5%", I16, Not},
+    {"1e", I16, Not},
+    {"1e+", I16, Not},
+    {"e5", I16, Not},
+    {".", I16, Not},
+    {"+", I16, Not},
+    {"-.", I16, Not},
+    {".e1", I16, Not},
+    {"1.2.3", I16, Not},
+    {"5 5", I16, Not},
+    {"--5", I16, Not},
+    {"+-5", I16, Not},
+    {"1d5", I16, Not},
+    {"1\n", I16, Not},
+    {"\xD9\xA1\xD9\xA2", I16, Not},  // Arabic-Indic one, two
+    {"\xEF\xBC\x95", I16, Not},      // fullwidth five
+    {std::string("5\0", 2), I16, Not},
+};
+
+class NumberRuleTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberRuleTest, RoundsHalfToEvenAndChecksTheWidth) {
+    const NumberCase& c = GetParam();
+    const WholeNumber number = toWholeNumber(c.text, c.width);
+    EXPECT_EQ(number.status, c.status);
+    if (c.status == NumberStatus::Ok) {
+        EXPECT_EQ(number.value, c.value);
+    }
+    EXPECT_EQ(isNumeric(c.text), c.status != NumberStatus::NotANumber);
+    EXPECT_EQ(numericValue(c.text).has_value(), c.status != NumberStatus::NotANumber);
+}
+
+// A readable name from the text, cut short, with the case's place to keep it unique.
+std::string caseName(const ::testing::TestParamInfo<NumberCase>& info) {
+    std::string name;
+    for (const char c : info.param.text.substr(0, 16)) {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            name += c;
+        } else if (c == '.') {
+            name += "p";
+        } else if (c == '-') {
+            name += "m";
+        } else {
+            name += "_";
+        }
+    }
+    return std::to_string(info.index) + "_" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(records, NumberRuleTest, ::testing::ValuesIn(kNumberCases), caseName);
+
+TEST(records_NumericValue, UsesAPointWhateverTheProcessLocale) {
+    const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const char* chosen = nullptr;
+    for (const char* name : commaLocales) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            chosen = name;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    const std::optional<double> value = numericValue("2.5");
+    const WholeNumber whole = toWholeNumber("3.5", NumberWidth::Int16);
+    const bool commaRead = isNumeric("2,5");
+    std::setlocale(LC_NUMERIC, previous.c_str());
+
+    ASSERT_TRUE(value.has_value()) << chosen;
+    EXPECT_EQ(*value, 2.5) << chosen;
+    EXPECT_EQ(whole.value, 4) << chosen;
+    EXPECT_FALSE(commaRead) << chosen;
+}
+
+}  // namespace
+}  // namespace dunmarrow
