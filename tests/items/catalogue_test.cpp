@@ -50,7 +50,10 @@ TEST_P(ItemColumnTest, NamesAreNonEmptyUniqueAndFitTheNameField) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothGames, ItemColumnTest, ::testing::Values(Game::One, Game::Two));
+INSTANTIATE_TEST_SUITE_P(BothGames, ItemColumnTest, ::testing::Values(Game::One, Game::Two),
+                         [](const auto& info) {
+                             return info.param == Game::One ? "Game1" : "Game2";
+                         });
 
 TEST(ItemCatalogue, ThirtyThreeCodesShareTheirNameInBothGames) {
     const std::set<int> expected{0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17,
