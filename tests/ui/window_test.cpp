@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +98,7 @@ private slots:
     void repickingAfterEditPresetsAgain();
     void typedTextSelectsByName_data();
     void typedTextSelectsByName();
+    void completerFindsAnyPartOfAName();
     void storedUsesReplacePresets();
 
 private:
@@ -548,6 +550,19 @@ void WindowTest::typedTextSelectsByName() {
     if (position >= 0) {
         QCOMPARE(child<QLineEdit>(window_.get(), usesField(3))->text(), QStringLiteral("255"));
     }
+}
+
+void WindowTest::completerFindsAnyPartOfAName() {
+    openFile(files_->write("hero.tw", game2Record(1, 3)));
+    QComboBox* list = child<QComboBox>(window_.get(), itemList(3));
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), "BOW");
+    QCompleter* completer = list->completer();
+    QStringList offered;
+    for (int row = 0; completer->setCurrentRow(row); ++row) {
+        offered << completer->currentCompletion();
+    }
+    QCOMPARE(offered, (QStringList{"Long Bow", "Bard Bow"}));
 }
 
 void WindowTest::storedUsesReplacePresets() {
