@@ -29,6 +29,12 @@ void MainWindow::setUpItemSlots() {
         completer->setCompletionMode(QCompleter::PopupCompletion);
         list->setCompleter(completer);
 
+        // A screen reader names the list after its label also while the cursor is in the list's
+        // text, and the uses count after the item it counts.
+        const QString caption = itemLabels_[slot]->text();
+        list->lineEdit()->setAccessibleName(caption);
+        usesFields_[slot]->setAccessibleName(QStringLiteral("Uses of %1").arg(caption));
+
         connect(list, &QComboBox::currentIndexChanged, this,
                 [this, slot] { onItemSelected(slot); });
         // Picking the entry that is already selected presets the uses count again.

@@ -1,0 +1,136 @@
+// What a screen reader says for each control, and the menu driven by its access keys alone.
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "main_window.h"
+#include "test_support.h"
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsAreNamedAfterTheirLabels_data();
+    void controlsAreNamedAfterTheirLabels();
+    void menuWorksThroughAccessKeys_data();
+    void menuWorksThroughAccessKeys();
+
+private:
+    std::unique_ptr<MainWindow> window_;
+    ScriptedInteraction* script_ = nullptr;
+};
+
+void AccessibilityTest::init() {
+    auto script = std::make_unique<ScriptedInteraction>();
+    script_ = script.get();
+    window_ = std::make_unique<MainWindow>(std::move(script));
+}
+
+void AccessibilityTest::cleanup() {
+    window_.reset();
+}
+
+void AccessibilityTest::controlsAreNamedAfterTheirLabels_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+
+    const QList<std::pair<QString, QString>> fields{
+        {"txtName", "Name"},
+        {"txtExperience", "Experience"},
+        {"txtGold", "Gold"},
+        {"txtHitPointsMax", "Hit Points (Max)"},
+        {"txtHitPointsCurrent", "Hit Points (Current)"},
+        {"txtSpellPointsMax", "Spell Points (Max)"},
+        {"txtSpellPointsCurrent", "Spell Points (Current)"}};
+    for (const auto& [control, name] : fields) {
+        QTest::newRow(qPrintable(control)) << control << QAccessible::EditableText << name;
+    }
+    for (int slot = 1; slot <= 8; ++slot) {
+        const QString list = QStringLiteral("cboItem%1").arg(slot);
+        const QString item = QStringLiteral("Item #%1").arg(slot);
+        QTest::newRow(qPrintable(list)) << list << QAccessible::ComboBox << item;
+        // The text of the list, where the cursor is while typing a name.
+        QTest::newRow(qPrintable(list + " text"))
+            << list + "/text" << QAccessible::EditableText << item;
+        const QString uses = QStringLiteral("txtItem%1Extra").arg(slot);
+        QTest::newRow(qPrintable(uses))
+            << uses << QAccessible::EditableText << QStringLiteral("Uses of %1").arg(item);
+    }
+    QTest::newRow("banner") << "Image1" << QAccessible::Graphic << "Dunmarrow Editor";
+}
+
+void AccessibilityTest::controlsAreNamedAfterTheirLabels() {
+    QFETCH(QString, control);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+
+    QWidget* widget = nullptr;
+    if (control.endsWith("/text")) {
+        const auto* list = child<QComboBox>(window_.get(), control.section('/', 0, 0));
+        QVERIFY(list != nullptr);
+        widget = list->lineEdit();
+    } else {
+        widget = child<QWidget>(window_.get(), control);
+    }
+    QVERIFY(widget != nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void AccessibilityTest::menuWorksThroughAccessKeys_data() {
+    QTest::addColumn<Qt::Key>("menuKey");
+    QTest::addColumn<Qt::Key>("entryKey");
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("Alt+F, O") << Qt::Key_F << Qt::Key_O << "mnuOpen";
+    QTest::newRow("Alt+F, S") << Qt::Key_F << Qt::Key_S << "mnuSave";
+    QTest::newRow("Alt+F, E") << Qt::Key_F << Qt::Key_E << "mnuExit";
+    QTest::newRow("Alt+H, A") << Qt::Key_H << Qt::Key_A << "mnuAbout";
+}
+
+void AccessibilityTest::menuWorksThroughAccessKeys() {
+    QFETCH(Qt::Key, menuKey);
+    QFETCH(Qt::Key, entryKey);
+    QFETCH(QString, action);
+
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    const QSignalSpy* chosen = nullptr;
+    for (QAction* entry : window_->findChildren<QAction*>()) {
+        if (entry->menu() == nullptr && !entry->isSeparator()) {
+            spies.push_back(std::make_unique<QSignalSpy>(entry, &QAction::triggered));
+            if (entry->objectName() == action) {
+                chosen = spies.back().get();
+            }
+        }
+    }
+    QVERIFY(chosen != nullptr);
+
+    QTest::keyClick(window_.get(), menuKey, Qt::AltModifier);
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), entryKey);
+
+    QTRY_COMPARE(chosen->count(), 1);
+    for (const auto& spy : spies) {
+        QCOMPARE(spy->count(), spy.get() == chosen ? 1 : 0);  // no other command ran
+    }
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
