@@ -7,12 +7,14 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStandardItemModel>
+#include <QWindow>
 
 #include "catalogue.h"
 #include "colours.h"
 #include "field_repair.h"
 #include "layout_scale.h"
 #include "name_validator.h"
+#include "pictures.h"
 #include "ui_main_window.h"
 #include "window_texts.h"
 
@@ -51,8 +53,8 @@ MainWindow::MainWindow(std::unique_ptr<UserInteraction> interaction, QWidget* pa
     itemModels_ = {makeItemModel(dunmarrow::Game::One, this),
                    makeItemModel(dunmarrow::Game::Two, this)};
 
-    ui_->Image1->setPixmap(QPixmap(QStringLiteral(":/art/banner.xpm")));
-    setWindowIcon(QIcon(QStringLiteral(":/art/icon.xpm")));
+    ui_->Image1->setPixmap(pictures::banner(devicePixelRatioF()));
+    setWindowIcon(pictures::applicationIcon());
     ui_->txtName->setValidator(new NameValidator(ui_->txtName));
 
     setUpItemSlots();
@@ -119,6 +121,12 @@ void MainWindow::showEvent(QShowEvent* event) {
         centredAfterShow_ = true;
         adjustSize();
         centreOnScreen();
+        // The banner is drawn for the pixel ratio of the screen the window is on.
+        const auto drawBanner = [this] {
+            ui_->Image1->setPixmap(pictures::banner(devicePixelRatioF()));
+        };
+        drawBanner();
+        connect(windowHandle(), &QWindow::screenChanged, this, drawBanner);
     }
 }
 

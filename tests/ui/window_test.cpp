@@ -360,7 +360,8 @@ void WindowTest::bannerAndIcon() {
     }
     QCOMPARE(colours, (QSet<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
     QVERIFY(!window_->windowIcon().isNull());
-    QVERIFY(window_->windowIcon().availableSizes().contains(QSize(32, 32)));
+    const QList<QSize> iconSizes = window_->windowIcon().availableSizes();
+    QVERIFY(iconSizes.contains(QSize(32, 32)) && iconSizes.contains(QSize(64, 64)));
 }
 
 void WindowTest::tabOrder_data() {

@@ -1,0 +1,75 @@
+// The window on a screen of device pixel ratio 2 (run with QT_SCALE_FACTOR=2): the pictures are
+// drawn from their large versions, pixel for pixel.
+
+#include <QApplication>
+#include <QLabel>
+#include <QStyle>
+#include <QTest>
+
+#include "main_window.h"
+#include "test_support.h"
+
+class HighDpiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void bannerIsDrawnFromTheLargePicture_data();
+    void bannerIsDrawnFromTheLargePicture();
+    void iconHasTheLargeSize();
+
+private:
+    std::unique_ptr<MainWindow> window_;
+};
+
+void HighDpiTest::initTestCase() {
+    QCOMPARE(qApp->devicePixelRatio(), 2.0);  // set by the test's environment
+}
+
+void HighDpiTest::init() {
+    window_ = std::make_unique<MainWindow>(std::make_unique<ScriptedInteraction>());
+}
+
+void HighDpiTest::cleanup() {
+    window_.reset();
+}
+
+void HighDpiTest::bannerIsDrawnFromTheLargePicture_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("before the window shows") << false;
+    QTest::newRow("shown") << true;
+}
+
+void HighDpiTest::bannerIsDrawnFromTheLargePicture() {
+    QFETCH(bool, shown);
+    if (shown) {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    QLabel* banner = child<QLabel>(window_.get(), "Image1");
+    const QPixmap picture = banner->pixmap();
+    QCOMPARE(picture.devicePixelRatio(), 2.0);
+    QCOMPARE(picture.size(), QSize(594, 134));
+
+    // Drawn on the screen: the large picture exactly, centred in the label, nothing cut off.
+    const QImage large = QImage(":/art/banner@2x.xpm").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(large.size(), QSize(594, 134));
+    const QRect place = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(297, 67),
+                                            banner->contentsRect());
+    QVERIFY(banner->contentsRect().contains(place));
+    const QImage drawn = banner->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn.copy(QRect(place.topLeft() * 2, place.size() * 2)), large);
+}
+
+void HighDpiTest::iconHasTheLargeSize() {
+    const QPixmap icon = window_->windowIcon().pixmap(QSize(32, 32), 2.0);
+    QCOMPARE(icon.size(), QSize(64, 64));
+    QCOMPARE(icon.toImage().convertToFormat(QImage::Format_ARGB32),
+             QImage(":/art/icon@2x.xpm").convertToFormat(QImage::Format_ARGB32));
+}
+
+QTEST_MAIN(HighDpiTest)
+#include "high_dpi_test.moc"
