@@ -189,7 +189,10 @@ std::variant<int, FileError> openRecordFile(FileAccess& files, const std::string
         return failure(kind, -fd);
     }
     struct stat info {};
-    const int statResult = files.fstat(fd, &info);
+    int statResult;
+    do {
+        statResult = files.fstat(fd, &info);
+    } while (statResult == -EINTR);
     std::optional<FileError> error;
     if (statResult < 0) {
         error = failure(FileErrorKind::ReadFailed, -statResult);

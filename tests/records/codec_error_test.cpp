@@ -114,7 +114,8 @@ auto promptly(const std::string& path, Call call) {
 class PathTest : public ::testing::TestWithParam<std::tuple<PathCase, Game>> {};
 
 TEST_P(PathTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
-    const auto& [c, game] = GetParam();
+    const PathCase& c = std::get<0>(GetParam());
+    const Game game = std::get<1>(GetParam());  // a plain variable, so the lambdas can use it
     const GameFacts& facts = factsOf(game);
     TempDir dir;
     const std::string path = c.make(dir, facts);
@@ -334,6 +335,8 @@ const ScriptCase kScriptCases[] = {
      {interrupt(Call::Pread), shortCall(Call::Pread, 10), interrupt(Call::Pread),
       shortCall(Call::Pread, 1), shortCall(Call::Pread, 50)}},
     {"LoadRetriesInterruptedOpen", false, {interrupt(Call::Open)}},
+    {"LoadRetriesInterruptedFstat", false, {interrupt(Call::Fstat), interrupt(Call::Fstat)}},
+    {"SaveRetriesInterruptedOpenAndFstat", true, {interrupt(Call::Open), interrupt(Call::Fstat)}},
     {"SaveRetriesInterruptedAndShortCalls",
      true,
      {shortCall(Call::Pread, 7), interrupt(Call::Pread), interrupt(Call::Pwrite),
