@@ -152,15 +152,16 @@ void MainWindow::openCharacter() {
         }
     }
     if (failure) {
-        interaction_->showMessage(QMessageBox::Warning, texts::loadFailure(),
-                                  QString::fromStdString(failure->describe()));
+        interaction_->showMessage(
+            QMessageBox::Warning, texts::loadFailure(),
+            texts::loadFailureDetails(path, QString::fromStdString(failure->describe())));
     }
 }
 
 std::optional<dunmarrow::FileError> MainWindow::loadCharacter(Game game) {
     currentGame_ = static_cast<int>(game);
     const dunmarrow::LoadResult loaded =
-        dunmarrow::loadCharacter(filePath(characterFileName_), game);
+        dunmarrow::loadCharacter(filePath(characterFileName_), game, *files_);
     if (!loaded.ok()) {
         loadedFileName_.clear();
         return loaded.error();
@@ -187,8 +188,8 @@ void MainWindow::saveCharacter() {
                                   texts::fieldNotSaved(problem->field, problem->reason));
         return;
     }
-    const auto failure =
-        dunmarrow::saveCharacter(filePath(characterFileName_), game, std::get<Character>(fields));
+    const auto failure = dunmarrow::saveCharacter(filePath(characterFileName_), game,
+                                                  std::get<Character>(fields), *files_);
     if (failure) {
         interaction_->showMessage(
             QMessageBox::Warning,

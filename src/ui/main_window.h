@@ -59,6 +59,10 @@ public:
     void saveCharacter();
     void showAbout();
 
+    // The file calls that Open and Save make; the system's unless a test substitutes its own,
+    // which must outlive the window.
+    void setFileAccess(dunmarrow::FileAccess& files) { files_ = &files; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -75,6 +79,7 @@ private:
 
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<UserInteraction> interaction_;
+    dunmarrow::FileAccess* files_ = &dunmarrow::systemFileAccess();
     std::array<QComboBox*, dunmarrow::kItemSlots> itemLists_{};
     std::array<QLineEdit*, dunmarrow::kItemSlots> usesFields_{};
     std::array<QLabel*, dunmarrow::kItemSlots> itemLabels_{};

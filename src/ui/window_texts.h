@@ -27,6 +27,11 @@ inline QString loadFailure() {
         .arg(kSupportAddress);
 }
 
+// The details under the load failure: which file, and why.
+inline QString loadFailureDetails(const QString& path, const QString& reason) {
+    return QStringLiteral("The character in \"%1\" could not be loaded: %2.").arg(path, reason);
+}
+
 inline QString about(QDate today) {
     return kAuthorLine + QStringLiteral(
                              "\n\nBeta Version.  This version does not yet edit Dunmarrow III "

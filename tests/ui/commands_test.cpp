@@ -324,7 +324,9 @@ void CommandsTest::failedLoadKeepsEveryField() {
     QCOMPARE(script_->messages.size(), 1);
     QCOMPARE(script_->messages[0].icon, QMessageBox::Warning);
     QCOMPARE(script_->messages[0].text, kLoadFailure);
-    QVERIFY(!script_->messages[0].details.isEmpty());
+    QVERIFY2(script_->messages[0].details.startsWith(
+                 QStringLiteral("The character in \"%1\" could not be loaded: ").arg(path)),
+             qPrintable(script_->messages[0].details));
     QVERIFY(!script_->messages[0].busyPointerShown);
     QCOMPARE(window_->currentGame(), game);
     if (game == 2) {
