@@ -16,6 +16,7 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building and testing the editor needs.
+# What building and testing the editor needs; clang, its sanitizer and fuzzer runtimes and
+# llvm-symbolizer are for the sanitizer build and the fuzz targets.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-    libbenchmark-dev)
+    libbenchmark-dev clang libclang-rt-14-dev llvm)

@@ -1,0 +1,210 @@
+// Takes any bytes as a character file of each game in turn: loads it, saves the character back
+// into a copy and checks that
+// - a file that loads also saves, and one that does not load is refused unchanged by a save;
+// - the save changed no byte outside the record's fields (nor what follows the name's 0 byte);
+// - the copy loads as the very character that was saved, and saving that again changes nothing.
+// The files live in memory behind the codec's file calls, which hand over the bytes in pieces
+// and now and then report an interruption, as a busy system may.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "character.h"
+#include "codec.h"
+#include "layout.h"
+
+namespace {
+
+using dunmarrow::Character;
+using dunmarrow::FileAccess;
+using dunmarrow::Game;
+using Bytes = std::vector<unsigned char>;
+
+void require(bool holds, const char* what, Game game) {
+    if (!holds) {
+        std::fprintf(stderr, "game %d: %s\n", static_cast<int>(game), what);
+        std::abort();
+    }
+}
+
+// One regular file in memory. Every transfer is cut to a length from a pseudo-random sequence,
+// and about one call in eight is interrupted before it does anything.
+class MemoryFile final : public FileAccess {
+public:
+    MemoryFile(Bytes bytes, std::uint32_t seed) : bytes_(std::move(bytes)), state_(seed | 1) {}
+
+    const Bytes& bytes() const { return bytes_; }
+    bool isOpen() const { return open_; }
+
+    int open(const char* /*path*/, int flags) override {
+        if ((flags & (O_CREAT | O_TRUNC | O_APPEND)) != 0 || open_) {
+            std::fprintf(stderr, "the file was opened with flags %#x while %s\n", flags,
+                         open_ ? "open" : "closed");
+            std::abort();
+        }
+        if (interrupted()) {
+            return -EINTR;
+        }
+        open_ = true;
+        writable_ = (flags & O_ACCMODE) == O_RDWR;
+        return kDescriptor;
+    }
+    int fstat(int fd, struct stat* info) override {
+        checkOpen(fd);
+        if (interrupted()) {
+            return -EINTR;
+        }
+        *info = {};
+        info->st_mode = S_IFREG | 0644;
+        info->st_size = static_cast<off_t>(bytes_.size());
+        return 0;
+    }
+    ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
+        checkOpen(fd);
+        if (interrupted()) {
+            return -EINTR;
+        }
+        const auto at = static_cast<std::size_t>(offset);
+        if (at >= bytes_.size()) {
+            return 0;
+        }
+        const std::size_t length = std::min({count, bytes_.size() - at, piece()});
+        std::memcpy(buffer, bytes_.data() + at, length);
+        return static_cast<ssize_t>(length);
+    }
+    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+        checkOpen(fd);
+        if (!writable_) {
+            return -EBADF;
+        }
+        if (interrupted()) {
+            return -EINTR;
+        }
+        const auto at = static_cast<std::size_t>(offset);
+        const std::size_t length = std::min(count, piece());
+        if (at + length > bytes_.size()) {
+            std::fprintf(stderr, "a write at %zu of %zu bytes would extend the file of %zu\n", at,
+                         length, bytes_.size());
+            std::abort();
+        }
+        std::memcpy(bytes_.data() + at, buffer, length);
+        return static_cast<ssize_t>(length);
+    }
+    int fsync(int fd) override {
+        checkOpen(fd);
+        return interrupted() ? -EINTR : 0;
+    }
+    int close(int fd) override {
+        checkOpen(fd);
+        open_ = false;
+        return 0;
+    }
+
+private:
+    static constexpr int kDescriptor = 7;
+
+    void checkOpen(int fd) const {
+        if (!open_ || fd != kDescriptor) {
+            std::fprintf(stderr, "descriptor %d used while the file is %s\n", fd,
+                         open_ ? "open" : "closed");
+            std::abort();
+        }
+    }
+    std::uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+    bool interrupted() { return next() % 8 == 0; }
+    std::size_t piece() { return 1 + next() % 96; }
+
+    Bytes bytes_;
+    std::uint32_t state_;
+    bool open_ = false;
+    bool writable_ = false;
+};
+
+// Which bytes a save of the character may change: the fields, but of the name only the
+// characters and their terminator.
+std::vector<bool> ownedBytes(Game game, std::size_t fileSize, const Character& character) {
+    std::vector<bool> owned(fileSize, false);
+    for (const dunmarrow::FieldSpot& spot : dunmarrow::layoutFor(game).fields) {
+        const std::size_t width =
+            spot.field == dunmarrow::Field::Name ? character.name.size() + 1 : spot.width;
+        std::fill_n(owned.begin() + static_cast<std::ptrdiff_t>(spot.offset), width, true);
+    }
+    return owned;
+}
+
+void checkGame(const Bytes& file, Game game, std::uint32_t seed) {
+    MemoryFile original(file, seed);
+    const dunmarrow::LoadResult loaded = dunmarrow::loadCharacter("original", game, original);
+    require(!original.isOpen(), "the load left the file open", game);
+    require(original.bytes() == file, "the load changed the file", game);
+
+    if (!loaded.ok()) {
+        require(loaded.error().kind == dunmarrow::FileErrorKind::TooShort &&
+                    file.size() < dunmarrow::recordSize(game),
+                "a whole record did not load", game);
+        MemoryFile copy(file, seed + 1);
+        const auto refused = dunmarrow::saveCharacter("copy", game, Character{}, copy);
+        require(refused && refused->kind == dunmarrow::FileErrorKind::TooShort &&
+                    !refused->fileMayBeChanged,
+                "a file too short for a record was not refused", game);
+        require(copy.bytes() == file && !copy.isOpen(), "a refused save changed the file", game);
+        return;
+    }
+
+    // The window shows and saves at most 14 characters of a name that fills its whole field.
+    Character character = loaded.character();
+    if (character.name.size() > dunmarrow::kMaxNameBytes) {
+        character.name.resize(dunmarrow::kMaxNameBytes);
+    }
+    MemoryFile copy(file, seed + 2);
+    if (const auto error = dunmarrow::saveCharacter("copy", game, character, copy)) {
+        std::fprintf(stderr, "game %d: the loaded character was not saved: %s\n",
+                     static_cast<int>(game), error->describe().c_str());
+        std::abort();
+    }
+    require(!copy.isOpen(), "the save left the file open", game);
+    require(copy.bytes().size() == file.size(), "the save changed the file's size", game);
+    const std::vector<bool> owned = ownedBytes(game, file.size(), character);
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        if (!owned[i] && copy.bytes()[i] != file[i]) {
+            std::fprintf(stderr, "game %d: byte %zu changed from %u to %u\n",
+                         static_cast<int>(game), i, file[i], copy.bytes()[i]);
+            std::abort();
+        }
+    }
+
+    MemoryFile saved(copy.bytes(), seed + 3);
+    const dunmarrow::LoadResult reloaded = dunmarrow::loadCharacter("copy", game, saved);
+    require(reloaded.ok(), "the saved copy does not load", game);
+    require(reloaded.character() == character, "the saved copy loads as another character",
+            game);
+    require(!dunmarrow::saveCharacter("copy", game, character, saved).has_value() &&
+                saved.bytes() == copy.bytes(),
+            "saving the same character again changed the file", game);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const Bytes file(data, data + size);
+    std::uint32_t seed = 2166136261u;
+    for (const unsigned char byte : file) {
+        seed = (seed ^ byte) * 16777619u;
+    }
+    checkGame(file, Game::One, seed);
+    checkGame(file, Game::Two, seed);
+    return 0;
+}
