@@ -1,0 +1,13 @@
+# The build in build/sanitize: everything made by clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, any report fatal, plus the fuzz targets.
+# Sourced by scripts/test and scripts/fuzz.
+
+# Configures the build in $2 from the sources in $1.
+configure_sanitize_build() {
+    cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=clang++ -DDUNMARROW_WERROR=ON -DDUNMARROW_SANITIZE=ON \
+        -DDUNMARROW_FUZZ=ON
+}
+
+# Reports come with the whole stack.
+export UBSAN_OPTIONS=print_stacktrace=1
