@@ -17,6 +17,7 @@ ensure_packages() {
 }
 
 # What building and testing the editor needs; clang, its sanitizer and fuzzer runtimes and
-# llvm-symbolizer are for the sanitizer build and the fuzz targets.
+# llvm-symbolizer are for the sanitizer build and the fuzz targets; the validators, dpkg-dev
+# (dpkg-shlibdeps) and file are for building and checking the .deb.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-    libbenchmark-dev clang libclang-rt-14-dev llvm)
+    libbenchmark-dev clang libclang-rt-14-dev llvm desktop-file-utils appstream dpkg-dev file)

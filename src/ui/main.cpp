@@ -7,6 +7,8 @@ int main(int argc, char* argv[]) {
     // Qt's own options (-style, -platform...) are honoured; no argument names a file to open.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dunmarrow Editor"));
+    // The menu entry the desktop shows the window under (packaging/CMakeLists.txt names it).
+    QGuiApplication::setDesktopFileName(QStringLiteral(DUNMARROW_APP_ID));
     QApplication::setWindowIcon(pictures::applicationIcon());
     MainWindow window;
     window.show();
