@@ -1,6 +1,8 @@
 #include "test_support.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 
 void ScriptedInteraction::showMessage(QMessageBox::Icon icon, const QString& text,
                                       const QString& details) {
@@ -43,4 +45,43 @@ void putInt32(QByteArray& bytes, int offset, qint32 value) {
     for (int i = 0; i < 4; ++i) {
         bytes[offset + i] = static_cast<char>((raw >> (8 * i)) & 0xFF);
     }
+}
+
+const QStringList& characterFieldNames() {
+    static const QStringList names{"txtName",
+                                   "txtExperience",
+                                   "txtGold",
+                                   "txtHitPointsMax",
+                                   "txtHitPointsCurrent",
+                                   "txtSpellPointsMax",
+                                   "txtSpellPointsCurrent",
+                                   "cboItem1",
+                                   "cboItem2",
+                                   "cboItem3",
+                                   "cboItem4",
+                                   "cboItem5",
+                                   "cboItem6",
+                                   "cboItem7",
+                                   "cboItem8",
+                                   "txtItem1Extra",
+                                   "txtItem2Extra",
+                                   "txtItem3Extra",
+                                   "txtItem4Extra",
+                                   "txtItem5Extra",
+                                   "txtItem6Extra",
+                                   "txtItem7Extra",
+                                   "txtItem8Extra"};
+    return names;
+}
+
+QStringList characterFieldTexts(QWidget* window) {
+    QStringList texts;
+    for (const QString& name : characterFieldNames()) {
+        if (const auto* list = child<QComboBox>(window, name)) {
+            texts << list->currentText();
+        } else {
+            texts << child<QLineEdit>(window, name)->text();
+        }
+    }
+    return texts;
 }

@@ -58,3 +58,10 @@ template <typename Widget>
 Widget* child(QWidget* window, const QString& name) {
     return window->findChild<Widget*>(name);
 }
+
+// The object names of every field that holds part of the character, in tab order: name, the
+// six numbers, the eight item lists, the eight uses counts.
+const QStringList& characterFieldNames();
+
+// The texts those fields show, in the same order.
+QStringList characterFieldTexts(QWidget* window);

@@ -1,0 +1,262 @@
+// File calls that go wrong under Open and Save, each call of each command in turn: the window
+// says which file and why, keeps every edit, and leaves the file as it was unless it says that
+// the file may be damaged. Interrupted calls and short reads and writes are carried on silently.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <cstring>
+#include <memory>
+
+#include "faulty_file_access.h"
+#include "main_window.h"
+#include "test_support.h"
+#include "window_texts.h"
+
+namespace {
+
+struct GameFiles {
+    const char* suffix;
+    int recordSize;
+};
+constexpr GameFiles kGameFiles[] = {{".tpw", 77}, {".tw", 75}};
+
+// A character file of a game: a name, and otherwise bytes that differ from their neighbours.
+QByteArray characterFile(int game, const QByteArray& name) {
+    QByteArray bytes = patternedRecord(kGameFiles[game - 1].recordSize + 31);
+    bytes.replace(0, name.size() + 1, name + '\0');
+    return bytes;
+}
+
+// Two character files of one game, and a window with the given file calls that has opened the
+// first of them and holds edits of it.
+class Scenario {
+public:
+    Scenario(int game, FaultyFileAccess& files) : game_(game) {
+        auto script = std::make_unique<ScriptedInteraction>();
+        script_ = script.get();
+        window_ = std::make_unique<MainWindow>(std::move(script));
+        window_->setFileAccess(files);
+        const QString suffix = kGameFiles[game - 1].suffix;
+        firstBytes = characterFile(game, "Hilde");
+        secondBytes = characterFile(game, "Osric");
+        first = folder_.write("first" + suffix, firstBytes);
+        second = folder_.write("second" + suffix, secondBytes);
+        open(first);
+        edit();
+    }
+
+    MainWindow* window() const { return window_.get(); }
+    QList<ScriptedInteraction::Message>& messages() const { return script_->messages; }
+    QStringList texts() const { return characterFieldTexts(window_.get()); }
+
+    void open(const QString& path) {
+        script_->fileChoices << path;
+        window_->openCharacter();
+    }
+    void save() { window_->saveCharacter(); }
+
+    QString first;
+    QString second;
+    QByteArray firstBytes;
+    QByteArray secondBytes;
+
+private:
+    void edit() {
+        child<QLineEdit>(window_.get(), "txtName")->setText(QStringLiteral("Ulla"));
+        child<QLineEdit>(window_.get(), "txtGold")->setText(QStringLiteral("4242"));
+        child<QLineEdit>(window_.get(), "txtExperience")->setText(QStringLiteral("-17.5"));
+        child<QComboBox>(window_.get(), "cboItem3")->setCurrentIndex(9);
+        if (game_ == 2) {
+            child<QLineEdit>(window_.get(), "txtItem5Extra")->setText(QStringLiteral("77"));
+        }
+    }
+
+    int game_;
+    FixtureFolder folder_;
+    ScriptedInteraction* script_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+// The calls that opening the second file, or saving the first, makes when nothing goes wrong.
+std::vector<FileCall> cleanCalls(int game, bool save) {
+    FaultyFileAccess files;
+    Scenario scenario(game, files);
+    files.arm(-1, {});
+    if (save) {
+        scenario.save();
+    } else {
+        scenario.open(scenario.second);
+    }
+    return files.calls;
+}
+
+const char* errorName(int error) {
+    switch (error) {
+        case 0:
+            return "short transfer";
+        case ENOSPC:
+            return "ENOSPC";
+        case EIO:
+            return "EIO";
+        case EACCES:
+            return "EACCES";
+        case EINTR:
+            return "EINTR";
+    }
+    return "?";
+}
+
+bool isOvercome(const Fault& fault) {
+    return fault.isShortTransfer() || fault.error == EINTR;
+}
+
+QString reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+}  // namespace
+
+class FaultInjectionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void faultUnderOpen_data() { addFaults(false); }
+    void faultUnderOpen();
+    void faultUnderSave_data() { addFaults(true); }
+    void faultUnderSave();
+
+private:
+    static void addFaults(bool save);
+};
+
+// One row for every fault at every call the command makes, in both games.
+void FaultInjectionTest::addFaults(bool save) {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("call");  // a FileCall
+    QTest::addColumn<int>("error");
+    for (const int game : {1, 2}) {
+        const std::vector<FileCall> calls = cleanCalls(game, save);
+        QVERIFY(!calls.empty());
+        for (std::size_t position = 0; position < calls.size(); ++position) {
+            for (const int error : {ENOSPC, EIO, EACCES, 0, EINTR}) {
+                if (!Fault{error}.appliesTo(calls[position])) {
+                    continue;
+                }
+                QTest::addRow("game %d, %s at call %zu (%s)", game, errorName(error), position,
+                              callName(calls[position]))
+                    << game << static_cast<int>(position) << static_cast<int>(calls[position])
+                    << error;
+            }
+        }
+    }
+}
+
+void FaultInjectionTest::faultUnderOpen() {
+    QFETCH(int, game);
+    QFETCH(int, position);
+    QFETCH(int, error);
+    const Fault fault{error};
+
+    FaultyFileAccess clean;
+    Scenario reference(game, clean);
+    reference.open(reference.second);
+    QVERIFY(reference.messages().isEmpty());
+
+    FaultyFileAccess files;
+    Scenario scenario(game, files);
+    const QStringList edited = scenario.texts();
+    files.arm(position, fault);
+    scenario.open(scenario.second);
+    files.disarm();
+    QVERIFY(static_cast<int>(files.calls.size()) > position);
+
+    if (isOvercome(fault)) {
+        QVERIFY2(scenario.messages().isEmpty(), qPrintable(scenario.messages().value(0).details));
+        QCOMPARE(scenario.texts(), reference.texts());
+    } else {
+        QCOMPARE(scenario.messages().size(), 1);
+        const ScriptedInteraction::Message& message = scenario.messages()[0];
+        QCOMPARE(message.icon, QMessageBox::Warning);
+        QCOMPARE(message.text, texts::loadFailure());
+        QVERIFY2(message.details.startsWith(
+                     QStringLiteral("The character in \"%1\" could not be loaded: ")
+                         .arg(scenario.second)),
+                 qPrintable(message.details));
+        QVERIFY2(message.details.contains(reason(error)), qPrintable(message.details));
+        QCOMPARE(scenario.texts(), edited);
+
+        // The fields no longer hold the character of the file named last: saving is refused.
+        scenario.save();
+        QCOMPARE(scenario.messages().size(), 2);
+        QCOMPARE(scenario.messages()[1].text, texts::noCharacterLoaded(scenario.second));
+    }
+    QCOMPARE(FixtureFolder::read(scenario.first), scenario.firstBytes);
+    QCOMPARE(FixtureFolder::read(scenario.second), scenario.secondBytes);
+    QVERIFY(files.openDescriptors.empty());
+}
+
+void FaultInjectionTest::faultUnderSave() {
+    QFETCH(int, game);
+    QFETCH(int, position);
+    QFETCH(int, call);
+    QFETCH(int, error);
+    const Fault fault{error};
+
+    FaultyFileAccess clean;
+    Scenario reference(game, clean);
+    reference.save();
+    QVERIFY(reference.messages().isEmpty());
+    const QByteArray saved = FixtureFolder::read(reference.first);
+    QVERIFY(saved != reference.firstBytes);
+
+    FaultyFileAccess files;
+    Scenario scenario(game, files);
+    const QStringList edited = scenario.texts();
+    files.arm(position, fault);
+    scenario.save();
+    files.disarm();
+    QVERIFY(static_cast<int>(files.calls.size()) > position);
+    QVERIFY(files.openDescriptors.empty());
+    QCOMPARE(scenario.texts(), edited);
+
+    if (isOvercome(fault)) {
+        QVERIFY2(scenario.messages().isEmpty(), qPrintable(scenario.messages().value(0).text));
+        QCOMPARE(FixtureFolder::read(scenario.first).toHex(' '), saved.toHex(' '));
+        return;
+    }
+    QCOMPARE(scenario.messages().size(), 1);
+    const ScriptedInteraction::Message& message = scenario.messages()[0];
+    QCOMPARE(message.icon, QMessageBox::Warning);
+    QVERIFY2(
+        message.text.startsWith(
+            QStringLiteral("The character could not be saved to \"%1\": ").arg(scenario.first)),
+        qPrintable(message.text));
+    QVERIFY2(message.text.contains(reason(error)), qPrintable(message.text));
+
+    // Only a call made after the first write can have left the file changed.
+    const auto failed = static_cast<FileCall>(call);
+    const bool afterWriting =
+        failed == FileCall::Pwrite || failed == FileCall::Fsync || failed == FileCall::Close;
+    const QByteArray now = FixtureFolder::read(scenario.first);
+    if (afterWriting) {
+        QVERIFY2(
+            message.text.endsWith(QStringLiteral("The file may be damaged: keep a copy of it.")),
+            qPrintable(message.text));
+        QVERIFY(now == scenario.firstBytes || now == saved);
+    } else {
+        QVERIFY2(message.text.endsWith(QStringLiteral("The file was not changed.")),
+                 qPrintable(message.text));
+        QCOMPARE(now.toHex(' '), scenario.firstBytes.toHex(' '));
+    }
+    QCOMPARE(FixtureFolder::read(scenario.second), scenario.secondBytes);
+
+    // Every edit is still there: saving once more, with nothing going wrong, writes them all.
+    scenario.save();
+    QCOMPARE(scenario.messages().size(), 1);
+    QCOMPARE(FixtureFolder::read(scenario.first).toHex(' '), saved.toHex(' '));
+}
+
+QTEST_MAIN(FaultInjectionTest)
+#include "fault_injection_test.moc"
