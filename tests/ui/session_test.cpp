@@ -1,0 +1,691 @@
+// Whole editing sessions: a seeded random walk through the window that opens good and broken
+// files of both games, cancels the dialog, types good and bad texts into every field and saves,
+// checked after every step against a plain model of what each file and each field should hold.
+// After every step:
+// - every file holds exactly the bytes of the model, and its bytes outside the record's fields
+//   are the ones it started with;
+// - the window shows exactly the texts of the model, for the game and file of the model;
+// - the messages shown are the ones the model expects (none, a load failure, a refusal).
+// A failure names the seed and the step; DUNMARROW_SESSION_SEED and DUNMARROW_SESSION_STEPS
+// replay one seed, or walk further.
+
+#include <sys/stat.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <array>
+#include <memory>
+#include <random>
+
+#include "catalogue.h"
+#include "charset.h"
+#include "main_window.h"
+#include "number.h"
+#include "test_support.h"
+#include "window_texts.h"
+
+namespace {
+
+using dunmarrow::NumberWidth;
+
+// Where a game's file keeps what; written down here, apart from the program's own tables.
+struct GameLayout {
+    int game;
+    int recordSize;
+    int points;     // hit points max, current, spell points current, max: 2 bytes each
+    int firstItem;  // item codes lie two bytes apart
+    int usesAt;     // -1 when the game has no uses counts
+    int experience;
+    int gold;
+};
+constexpr GameLayout kLayouts[] = {{1, 77, 45, 53, -1, 69, 73}, {2, 75, 35, 43, 59, 67, 71}};
+constexpr int kNameBytes = 15;
+constexpr int kNameLength = 14;  // what the name field holds
+
+const GameLayout& layoutOf(int game) {
+    return kLayouts[game - 1];
+}
+
+// The game a path belongs to, by the end of its name; 0 for neither.
+int gameOfPath(const QString& path) {
+    if (path.endsWith(QStringLiteral("tpw"))) {
+        return 1;
+    }
+    return path.endsWith(QStringLiteral("tw")) ? 2 : 0;
+}
+
+// The bytes a save may write in a file of the game: the whole name field, the numbers, the
+// item codes (with the byte after each in game 2) and the uses counts.
+QList<bool> layoutBytes(const GameLayout& layout, int fileSize) {
+    QList<bool> owned(fileSize, false);
+    const auto own = [&](int offset, int width) {
+        for (int i = offset; i < offset + width && i < fileSize; ++i) {
+            owned[i] = true;
+        }
+    };
+    own(0, kNameBytes);
+    own(layout.points, 8);
+    for (int slot = 0; slot < 8; ++slot) {
+        own(layout.firstItem + 2 * slot, layout.usesAt >= 0 ? 2 : 1);
+        if (layout.usesAt >= 0) {
+            own(layout.usesAt + slot, 1);
+        }
+    }
+    own(layout.experience, 4);
+    own(layout.gold, 4);
+    return owned;
+}
+
+qint64 readNumber(const QByteArray& bytes, int offset, int width) {
+    quint64 raw = 0;
+    for (int i = 0; i < width; ++i) {
+        raw |= quint64{static_cast<quint8>(bytes[offset + i])} << (8 * i);
+    }
+    const quint64 sign = quint64{1} << (8 * width - 1);
+    return static_cast<qint64>(raw ^ sign) - static_cast<qint64>(sign);
+}
+
+void writeNumber(QByteArray& bytes, int offset, int width, qint64 value) {
+    for (int i = 0; i < width; ++i) {
+        bytes[offset + i] = static_cast<char>((static_cast<quint64>(value) >> (8 * i)) & 0xFF);
+    }
+}
+
+// ---- The model ---------------------------------------------------------------------------
+
+// The six number fields in the window's tab order, with their widths and captions.
+struct NumberField {
+    const char* caption;
+    NumberWidth width;
+};
+constexpr NumberField kNumberFields[] = {
+    {"Experience", NumberWidth::Int32},         {"Gold", NumberWidth::Int32},
+    {"Hit Points (Max)", NumberWidth::Int16},   {"Hit Points (Current)", NumberWidth::Int16},
+    {"Spell Points (Max)", NumberWidth::Int16}, {"Spell Points (Current)", NumberWidth::Int16},
+};
+
+// What the window's fields should show.
+struct Fields {
+    QString name;
+    std::array<QString, 6> numbers;                            // in the order of kNumberFields
+    std::array<int, 8> items{-1, -1, -1, -1, -1, -1, -1, -1};  // the selected code, -1 for none
+    std::array<QString, 8> itemTexts;
+    std::array<QString, 8> uses;
+
+    QStringList texts() const {
+        QStringList all{name};
+        for (const QString& text : numbers) {
+            all << text;
+        }
+        for (const QString& text : itemTexts) {
+            all << text;
+        }
+        for (const QString& text : uses) {
+            all << text;
+        }
+        return all;
+    }
+};
+
+// The name a file holds, as the field shows it.
+QString nameIn(const QByteArray& bytes) {
+    QString name;
+    for (int i = 0; i < kNameBytes && bytes[i] != '\0'; ++i) {
+        const char32_t character = dunmarrow::characterFromByte(static_cast<quint8>(bytes[i]));
+        name += QString::fromUcs4(&character, 1);
+    }
+    return name.left(kNameLength);
+}
+
+QString itemText(int code, int game) {
+    const std::string_view name = dunmarrow::itemName(code, static_cast<dunmarrow::Game>(game));
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The fields showing the character of a file of the game.
+Fields fieldsOf(const QByteArray& bytes, int game) {
+    const GameLayout& layout = layoutOf(game);
+    Fields fields;
+    fields.name = nameIn(bytes);
+    const int numberAt[6] = {layout.experience, layout.gold,       layout.points,
+                             layout.points + 2, layout.points + 6, layout.points + 4};
+    for (int i = 0; i < 6; ++i) {
+        fields.numbers[i] = QString::number(readNumber(bytes, numberAt[i], i < 2 ? 4 : 2));
+    }
+    for (int slot = 0; slot < 8; ++slot) {
+        const int stored = static_cast<quint8>(bytes[layout.firstItem + 2 * slot]);
+        fields.items[slot] = stored > 127 ? 0 : stored;
+        fields.itemTexts[slot] = itemText(fields.items[slot], game);
+        if (layout.usesAt >= 0) {
+            fields.uses[slot] = QString::number(static_cast<quint8>(bytes[layout.usesAt + slot]));
+        }
+    }
+    return fields;
+}
+
+enum class FileKind { Regular, Folder, Fifo, Missing };
+
+struct ModelFile {
+    QString path;
+    FileKind kind;
+    QByteArray original;  // regular files: what they started with
+    QByteArray bytes;     // regular files: what they hold now
+
+    bool loads(int game) const {
+        return kind == FileKind::Regular && bytes.size() >= layoutOf(game).recordSize;
+    }
+};
+
+// A message the window should show: its text, or the start of its text.
+struct ExpectedMessage {
+    QMessageBox::Icon icon;
+    QString text;
+    bool wholeText;
+};
+
+struct Model {
+    std::vector<ModelFile> files;
+    int game = 0;
+    QString fileName;
+    QString loadedFrom;  // the file the fields hold the character of; empty for none
+    Fields fields;
+    std::vector<ExpectedMessage> messages;  // expected from the step just taken
+    int loads = 0;
+    int failedLoads = 0;
+    int writtenSaves = 0;
+    int refusedSaves = 0;
+
+    ModelFile* file(const QString& path) {
+        for (ModelFile& f : files) {
+            if (f.path == path) {
+                return &f;
+            }
+        }
+        return nullptr;
+    }
+
+    // The item lists are refilled with another game's names: nothing is selected in them.
+    void refill(int newGame) {
+        for (int slot = 0; slot < 8; ++slot) {
+            fields.items[slot] = -1;
+            fields.itemTexts[slot].clear();
+            if (newGame == 1) {
+                fields.uses[slot].clear();
+            }
+        }
+    }
+
+    void open(const QString& path) {
+        fileName = path;
+        const int pathGame = gameOfPath(path);
+        if (pathGame == 0) {
+            return;
+        }
+        if (pathGame != game) {
+            refill(pathGame);
+        }
+        game = pathGame;
+        const ModelFile* f = file(path);
+        if (f == nullptr || !f->loads(game)) {
+            ++failedLoads;
+            loadedFrom.clear();
+            messages.push_back({QMessageBox::Warning, texts::loadFailure(), true});
+            return;
+        }
+        ++loads;
+        fields = fieldsOf(f->bytes, game);
+        loadedFrom = path;
+    }
+
+    // Picks an item from a list, or selects none: in game 2 picking presets the uses count.
+    void pick(int slot, int code) {
+        fields.items[slot] = code;
+        fields.itemTexts[slot] = itemText(code, game);
+        if (game == 2) {
+            fields.uses[slot] = QString::number(dunmarrow::presetUses(code));
+        }
+    }
+
+    // Types a text into an item list, key by key, over what it showed: a text that names an
+    // item (in any case) selects it and shows its name; any other selects nothing.
+    void type(int slot, const QString& text) {
+        QString shown;
+        for (const QChar key : text) {
+            shown += key;
+            int named = -1;
+            for (int code = 0; game != 0 && code < dunmarrow::kItemCodes; ++code) {
+                if (itemText(code, game).compare(shown, Qt::CaseInsensitive) == 0) {
+                    named = code;
+                }
+            }
+            if (named == fields.items[slot]) {
+                fields.itemTexts[slot] = shown;  // nothing changes, the text stays as typed
+            } else if (named >= 0) {
+                pick(slot, named);
+                shown = fields.itemTexts[slot];
+            } else {
+                fields.items[slot] = -1;
+                fields.itemTexts[slot] = shown;
+            }
+        }
+    }
+
+    void save() {
+        // The number fields are repaired first, whatever happens next.
+        for (int i = 0; i < 6; ++i) {
+            QString& text = fields.numbers[i];
+            if (!dunmarrow::isNumeric(text.toStdString())) {
+                text = QStringLiteral("0");
+            }
+            const auto largest = dunmarrow::largestValue(kNumberFields[i].width);
+            if (*dunmarrow::numericValue(text.toStdString()) > static_cast<double>(largest)) {
+                text = QString::number(largest);
+            }
+        }
+        if (game == 0) {
+            return;
+        }
+        if (loadedFrom.isEmpty() || loadedFrom != fileName) {
+            ++refusedSaves;
+            messages.push_back({QMessageBox::Warning, texts::noCharacterLoaded(fileName), true});
+            return;
+        }
+        const auto refuse = [&](const QString& caption) {
+            ++refusedSaves;
+            messages.push_back({QMessageBox::Warning,
+                                QStringLiteral("The character was not saved: %1 ").arg(caption),
+                                false});
+        };
+
+        QByteArray name;
+        for (const char32_t character : fields.name.toUcs4()) {
+            const auto byte = dunmarrow::byteFromCharacter(character);
+            if (!byte) {
+                return refuse(QStringLiteral("Name"));
+            }
+            name += static_cast<char>(*byte);
+        }
+        std::array<qint64, 6> numbers{};
+        for (int i = 0; i < 6; ++i) {
+            const auto whole =
+                dunmarrow::toWholeNumber(fields.numbers[i].toStdString(), kNumberFields[i].width);
+            if (whole.status != dunmarrow::NumberStatus::Ok) {
+                return refuse(QString::fromLatin1(kNumberFields[i].caption));
+            }
+            numbers[i] = whole.value;
+        }
+        std::array<qint64, 8> uses{};
+        for (int slot = 0; slot < 8; ++slot) {
+            const QString caption = QStringLiteral("Item #%1").arg(slot + 1);
+            if (fields.items[slot] < 0) {
+                return refuse(caption);
+            }
+            if (game == 2) {
+                const auto whole =
+                    dunmarrow::toWholeNumber(fields.uses[slot].toStdString(), NumberWidth::Byte);
+                if (whole.status != dunmarrow::NumberStatus::Ok) {
+                    return refuse(QStringLiteral("Uses of ") + caption);
+                }
+                uses[slot] = whole.value;
+            }
+        }
+
+        ++writtenSaves;
+        const GameLayout& layout = layoutOf(game);
+        QByteArray& bytes = file(fileName)->bytes;
+        bytes.replace(0, name.size() + 1, name + '\0');
+        const int numberAt[6] = {layout.experience, layout.gold,       layout.points,
+                                 layout.points + 2, layout.points + 6, layout.points + 4};
+        for (int i = 0; i < 6; ++i) {
+            writeNumber(bytes, numberAt[i], i < 2 ? 4 : 2, numbers[i]);
+        }
+        for (int slot = 0; slot < 8; ++slot) {
+            bytes[layout.firstItem + 2 * slot] = static_cast<char>(fields.items[slot]);
+            if (layout.usesAt >= 0) {
+                bytes[layout.firstItem + 2 * slot + 1] = '\0';
+                bytes[layout.usesAt + slot] = static_cast<char>(uses[slot]);
+            }
+        }
+    }
+};
+
+// ---- The texts the walk types ------------------------------------------------------------
+
+// Names a character file can hold, and names with a character it cannot.
+const QStringList kGoodNames{
+    QStringLiteral(""),
+    QStringLiteral("Ann"),
+    QStringLiteral("Ragnar the Red"),        // exactly 14
+    QStringLiteral("Bartholomew the Bold"),  // cut to 14 by the field
+    QStringLiteral("Zo\u00eb \u20acuro \u0153"),
+    QStringLiteral("ctl \u0081\u009d"),  // bytes that Windows-1252 leaves without a letter
+};
+const QStringList kBadNames{
+    QStringLiteral("\u0141ukasz"), QStringLiteral("\u4e2d\u6587"),
+    QStringLiteral("Smile \U0001F600"),         // a character beyond 16 bits
+    QStringLiteral("ABCDEFGHIJKLM\U0001F600"),  // ... cut in half by the field
+};
+
+const QStringList kOddNumbers{
+    QStringLiteral(""),      QStringLiteral(" "),      QStringLiteral("abc"),
+    QStringLiteral("0x10"),  QStringLiteral("1,5"),    QStringLiteral("inf"),
+    QStringLiteral("nan"),   QStringLiteral("-"),      QStringLiteral("1e"),
+    QStringLiteral("1e300"), QStringLiteral("-1e300"), QStringLiteral("99999999999999999999"),
+    QStringLiteral(" 42 "),  QStringLiteral("\t-7"),   QStringLiteral("2.5"),
+    QStringLiteral("-2.5"),  QStringLiteral("3.5e1"),  QStringLiteral(".5"),
+    QStringLiteral("-0.4"),  QStringLiteral("1e-9"),
+};
+
+// Typed into item lists: names of either game in odd cases, and names of no item.
+const QStringList kItemTexts{
+    QStringLiteral("torch"),  QStringLiteral("LONG BOW"),     QStringLiteral("Mace"),
+    QStringLiteral("Torch!"), QStringLiteral("staff of lor"), QStringLiteral("Excalibur"),
+    QStringLiteral("Dagge"),  QStringLiteral("none"),         QStringLiteral("Harp"),
+    QStringLiteral("spear"),
+};
+
+class Walk {
+public:
+    explicit Walk(quint32 seed) : random_(seed) {}
+
+    int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random_); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <typename List>
+    const auto& oneOf(const List& list) {
+        return list[below(static_cast<int>(list.size()))];
+    }
+
+    // A text for a number field of the width: mostly whole numbers in range, then its limits
+    // and just beyond them, halves, and texts that are no number or a very large one.
+    QString numberText(NumberWidth width) {
+        const qint64 smallest = dunmarrow::smallestValue(width);
+        const qint64 largest = dunmarrow::largestValue(width);
+        const auto inRange = [&] {
+            return std::uniform_int_distribution<qint64>(smallest, largest)(random_);
+        };
+        const int kind = below(20);
+        if (kind < 10) {
+            return QString::number(inRange());
+        }
+        if (kind < 13) {
+            return QString::number(oneOf(
+                std::array{smallest, largest, smallest - 1, largest + 1, qint64{0}, qint64{-1}}));
+        }
+        if (kind < 16) {
+            return QString::number(chance(80) ? inRange() : smallest) + QStringLiteral(".5");
+        }
+        return oneOf(kOddNumbers);
+    }
+
+    // A file to open: one that holds a character more often than not.
+    const ModelFile& fileToOpen(const std::vector<ModelFile>& files) {
+        std::vector<const ModelFile*> good;
+        std::vector<const ModelFile*> other;
+        for (const ModelFile& f : files) {
+            const int game = gameOfPath(f.path);
+            (game != 0 && f.loads(game) ? good : other).push_back(&f);
+        }
+        return chance(65) ? *oneOf(good) : *oneOf(other);
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+}  // namespace
+
+// ---- The test ----------------------------------------------------------------------------
+
+class SessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void randomSession_data();
+    void randomSession();
+};
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// The completer's list of item names pops up while an item is typed; the offscreen platform
+// says for every popup that it cannot raise it or give it the keyboard.
+void quietPopups(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QStringLiteral("This plugin does not support"))) {
+        return;
+    }
+    previousHandler(type, context, message);
+}
+
+// Character files of both games, good and broken, and paths that hold none.
+std::vector<ModelFile> makeFiles(const FixtureFolder& folder) {
+    std::vector<ModelFile> files;
+    const auto regular = [&](const QString& name, const QByteArray& bytes) {
+        files.push_back({folder.write(name, bytes), FileKind::Regular, bytes, bytes});
+    };
+    const auto character = [](int game, int extra, const QByteArray& name, bool highCodes) {
+        const GameLayout& layout = layoutOf(game);
+        QByteArray bytes = patternedRecord(layout.recordSize + extra);
+        bytes.replace(0, name.size(), name);
+        if (name.size() < kNameBytes) {
+            bytes[name.size()] = '\0';
+        }
+        for (int slot = 0; slot < 8; ++slot) {
+            bytes[layout.firstItem + 2 * slot] =
+                static_cast<char>(highCodes ? 120 + 3 * slot : 1 + 9 * slot);
+        }
+        return bytes;
+    };
+    regular("alpha.tpw", character(1, 13, "Sir Eric", false));
+    regular("beta.tpw", character(1, 0, "ABCDEFGHIJKLMNO", true));
+    regular("gamma.tw", character(2, 40, "Mira", false));
+    regular("delta.tw", character(2, 1, "Fifteen letters", true));
+    regular("short.tpw", character(1, 0, "Short", false).left(76));
+    regular("short.tw", character(2, 0, "Short", false).left(74));
+    regular("empty.tw", QByteArray(""));
+    regular("notes.txt", QByteArray("not a character at all, though long enough to be one; "
+                                    "long enough, yes, but of neither game"));
+    regular("upper.TPW", character(1, 0, "Upper", false));
+
+    const QString folderPath = folder.path("folder.tpw");
+    QDir().mkdir(folderPath);
+    files.push_back({folderPath, FileKind::Folder, {}, {}});
+    const QString fifoPath = folder.path("fifo.tw");
+    ::mkfifo(QFile::encodeName(fifoPath).constData(), 0644);
+    files.push_back({fifoPath, FileKind::Fifo, {}, {}});
+    files.push_back({folder.path("missing.tw"), FileKind::Missing, {}, {}});
+    return files;
+}
+
+// What differs between the files on disk and the model's, or nothing.
+QString fileProblem(const ModelFile& f) {
+    const QFileInfo info(f.path);
+    switch (f.kind) {
+        case FileKind::Folder:
+            return info.isDir() ? QString() : f.path + QStringLiteral(" is no folder any more");
+        case FileKind::Missing:
+            return info.exists() ? f.path + QStringLiteral(" was created") : QString();
+        case FileKind::Fifo: {
+            struct stat status {};
+            const bool fifo = ::stat(QFile::encodeName(f.path).constData(), &status) == 0 &&
+                              S_ISFIFO(status.st_mode);
+            return fifo ? QString() : f.path + QStringLiteral(" is no FIFO any more");
+        }
+        case FileKind::Regular:
+            break;
+    }
+    const QByteArray now = FixtureFolder::read(f.path);
+    const int game = gameOfPath(f.path);
+    if (game != 0 && f.original.size() >= layoutOf(game).recordSize) {
+        const QList<bool> owned = layoutBytes(layoutOf(game), static_cast<int>(f.original.size()));
+        for (int i = 0; i < f.original.size() && i < now.size(); ++i) {
+            if (!owned[i] && now[i] != f.original[i]) {
+                return QStringLiteral("%1: byte %2 outside the record's fields changed")
+                    .arg(f.path)
+                    .arg(i);
+            }
+        }
+    }
+    if (now != f.bytes) {
+        return QStringLiteral("%1 holds\n  %2\ninstead of\n  %3")
+            .arg(f.path, QString::fromLatin1(now.toHex(' ')),
+                 QString::fromLatin1(f.bytes.toHex(' ')));
+    }
+    return {};
+}
+
+}  // namespace
+
+void SessionTest::initTestCase() {
+    previousHandler = qInstallMessageHandler(quietPopups);
+}
+
+void SessionTest::cleanupTestCase() {
+    qInstallMessageHandler(previousHandler);
+}
+
+void SessionTest::randomSession_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
+    bool replay = false;
+    const quint32 seed = qEnvironmentVariable("DUNMARROW_SESSION_SEED").toUInt(&replay);
+    bool stepsGiven = false;
+    const int steps = qEnvironmentVariableIntValue("DUNMARROW_SESSION_STEPS", &stepsGiven);
+    if (replay) {
+        QTest::addRow("seed %u", seed) << seed << (stepsGiven ? steps : 200);
+        return;
+    }
+    for (const quint32 fixed : {1u, 20240601u, 3141592653u}) {
+        QTest::addRow("seed %u", fixed) << fixed << (stepsGiven ? steps : 200);
+    }
+}
+
+void SessionTest::randomSession() {
+    QFETCH(quint32, seed);
+    QFETCH(int, steps);
+
+    FixtureFolder folder;
+    Model model;
+    model.files = makeFiles(folder);
+    auto script = std::make_unique<ScriptedInteraction>();
+    ScriptedInteraction* interaction = script.get();
+    MainWindow window(std::move(script));
+    Walk walk(seed);
+
+    const QStringList numberFields{"txtExperience",     "txtGold",
+                                   "txtHitPointsMax",   "txtHitPointsCurrent",
+                                   "txtSpellPointsMax", "txtSpellPointsCurrent"};
+    QStringList log;
+    for (int step = 1; step <= steps; ++step) {
+        model.messages.clear();
+        interaction->messages.clear();
+        const int action = walk.below(100);
+        QString done;
+        if (action < 5) {
+            done = QStringLiteral("cancel the open dialog");
+            window.openCharacter();
+        } else if (action < 25) {
+            const QString path = walk.fileToOpen(model.files).path;
+            done = QStringLiteral("open ") + QFileInfo(path).fileName();
+            interaction->fileChoices << path;
+            window.openCharacter();
+            model.open(path);
+        } else if (action < 40) {
+            done = QStringLiteral("save");
+            window.saveCharacter();
+            model.save();
+        } else if (action < 50) {
+            const QString name = walk.oneOf(walk.chance(70) ? kGoodNames : kBadNames);
+            done = QStringLiteral("name \"%1\"").arg(name);
+            child<QLineEdit>(&window, "txtName")->setText(name);
+            model.fields.name = name.left(kNameLength);
+        } else if (action < 70) {
+            const int i = walk.below(6);
+            const QString text = walk.numberText(kNumberFields[i].width);
+            done = QStringLiteral("%1 \"%2\"").arg(numberFields[i], text);
+            child<QLineEdit>(&window, numberFields[i])->setText(text);
+            model.fields.numbers[i] = text;
+        } else if (action < 78 && model.game == 2) {
+            const int slot = walk.below(8);
+            const QString text = walk.numberText(NumberWidth::Byte);
+            done = QStringLiteral("uses %1 \"%2\"").arg(slot + 1).arg(text);
+            child<QLineEdit>(&window, QStringLiteral("txtItem%1Extra").arg(slot + 1))
+                ->setText(text);
+            model.fields.uses[slot] = text;
+        } else if (action < 88 && model.game != 0) {
+            const int slot = walk.below(8);
+            const int code = walk.below(dunmarrow::kItemCodes);
+            done = QStringLiteral("pick item %1 in slot %2").arg(code).arg(slot + 1);
+            QComboBox* list = child<QComboBox>(&window, QStringLiteral("cboItem%1").arg(slot + 1));
+            list->setCurrentIndex(code);
+            emit list->activated(code);
+            model.pick(slot, code);
+        } else {
+            const int slot = walk.below(8);
+            const QString text = walk.oneOf(kItemTexts);
+            done = QStringLiteral("type \"%1\" into slot %2").arg(text).arg(slot + 1);
+            QComboBox* list = child<QComboBox>(&window, QStringLiteral("cboItem%1").arg(slot + 1));
+            list->lineEdit()->selectAll();
+            QTest::keyClicks(list->lineEdit(), text);
+            model.type(slot, text);
+        }
+        log << QStringLiteral("%1: %2").arg(step).arg(done);
+
+        QString problem;
+        for (const ModelFile& f : model.files) {
+            problem = fileProblem(f);
+            if (!problem.isEmpty()) {
+                break;
+            }
+        }
+        if (problem.isEmpty() && window.currentGame() != model.game) {
+            problem = QStringLiteral("the window is at game %1 instead of %2")
+                          .arg(window.currentGame())
+                          .arg(model.game);
+        }
+        if (problem.isEmpty() && window.characterFileName() != model.fileName) {
+            problem = QStringLiteral("the window names the file \"%1\" instead of \"%2\"")
+                          .arg(window.characterFileName(), model.fileName);
+        }
+        const QStringList shown = characterFieldTexts(&window);
+        const QStringList expected = model.fields.texts();
+        for (int i = 0; problem.isEmpty() && i < shown.size(); ++i) {
+            if (shown[i] != expected[i]) {
+                problem = QStringLiteral("%1 shows \"%2\" instead of \"%3\"")
+                              .arg(characterFieldNames()[i], shown[i], expected[i]);
+            }
+        }
+        if (problem.isEmpty() &&
+            static_cast<std::size_t>(interaction->messages.size()) != model.messages.size()) {
+            problem = QStringLiteral("%1 messages instead of %2: %3")
+                          .arg(interaction->messages.size())
+                          .arg(model.messages.size())
+                          .arg(interaction->messages.value(0).text);
+        }
+        for (std::size_t i = 0; problem.isEmpty() && i < model.messages.size(); ++i) {
+            const auto& got = interaction->messages[static_cast<qsizetype>(i)];
+            const ExpectedMessage& want = model.messages[i];
+            if (got.icon != want.icon ||
+                !(want.wholeText ? got.text == want.text : got.text.startsWith(want.text))) {
+                problem =
+                    QStringLiteral("the message \"%1\" instead of \"%2\"").arg(got.text, want.text);
+            }
+        }
+        if (!problem.isEmpty()) {
+            QFAIL(qPrintable(QStringLiteral("seed %1, after step %2: %3\nThe steps so far:\n%4")
+                                 .arg(seed)
+                                 .arg(step)
+                                 .arg(problem, log.join('\n'))));
+        }
+    }
+    qInfo("seed %u: %d steps, %d loads, %d failed loads, %d saves written, %d refused", seed, steps,
+          model.loads, model.failedLoads, model.writtenSaves, model.refusedSaves);
+}
+
+QTEST_MAIN(SessionTest)
+#include "session_test.moc"
