@@ -189,8 +189,7 @@ void checkGame(const Bytes& file, Game game, std::uint32_t seed) {
     MemoryFile saved(copy.bytes(), seed + 3);
     const dunmarrow::LoadResult reloaded = dunmarrow::loadCharacter("copy", game, saved);
     require(reloaded.ok(), "the saved copy does not load", game);
-    require(reloaded.character() == character, "the saved copy loads as another character",
-            game);
+    require(reloaded.character() == character, "the saved copy loads as another character", game);
     require(!dunmarrow::saveCharacter("copy", game, character, saved).has_value() &&
                 saved.bytes() == copy.bytes(),
             "saving the same character again changed the file", game);

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The build in build/sanitize: everything made by clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer, any report fatal, plus the fuzz targets.
 # Sourced by scripts/test and scripts/fuzz.
