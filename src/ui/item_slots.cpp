@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <vector>
 
 #include "catalogue.h"
 #include "colours.h"
+#include "item_list_model.h"
 #include "main_window.h"
 #include "ui_main_window.h"
 
@@ -20,10 +22,13 @@ void MainWindow::setUpItemSlots() {
     itemLabels_ = {ui_->Label6,  ui_->Label15, ui_->Label14, ui_->Label13,
                    ui_->Label12, ui_->Label11, ui_->Label10, ui_->Label9};
 
+    // One model for all eight lists; loadItems() makes it show a game's names.
+    auto* shown = new ItemListModel(this);
     for (int slot = 0; slot < dunmarrow::kItemSlots; ++slot) {
         QComboBox* list = itemLists_[slot];
+        list->setModel(shown);
         // Typing helps to find one of the 128 items: any part of a name, in any case.
-        auto* completer = new QCompleter(list->model(), list);
+        auto* completer = new QCompleter(shown, list);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         completer->setFilterMode(Qt::MatchContains);
         completer->setCompletionMode(QCompleter::PopupCompletion);
@@ -45,11 +50,15 @@ void MainWindow::setUpItemSlots() {
 }
 
 void MainWindow::loadItems(dunmarrow::Game game) {
-    QStandardItemModel* model = itemModels_[game == dunmarrow::Game::One ? 0 : 1];
+    std::vector<QSignalBlocker> quiet;
+    quiet.reserve(itemLists_.size());
     for (QComboBox* list : itemLists_) {
-        const QSignalBlocker quiet(list);
-        list->setModel(model);
-        list->completer()->setModel(model);
+        quiet.emplace_back(list);
+    }
+    // The model that setUpItemSlots() gave every list.
+    auto* shown = static_cast<ItemListModel*>(itemLists_.front()->model());
+    shown->show(itemModels_[game == dunmarrow::Game::One ? 0 : 1]);
+    for (QComboBox* list : itemLists_) {
         list->setCurrentIndex(-1);
     }
     if (game == dunmarrow::Game::One) {

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,19 +25,38 @@ double ratio(int needed, int available) {
     return available > 0 ? static_cast<double>(needed) / available : 1.0;
 }
 
-int widestText(const QFontMetrics& metrics, const QStringList& texts) {
-    int widest = 0;
-    for (const QString& text : texts) {
-        widest = std::max(widest, metrics.horizontalAdvance(text));
+// The width of the widest of some texts in each font asked for. The lists share one font as a
+// rule, so each text is measured once, not once for every list.
+class WidestText {
+public:
+    explicit WidestText(const QStringList& texts) : texts_(texts) {}
+
+    int in(const QFont& font) {
+        for (const auto& [measured, widest] : widths_) {
+            if (measured == font) {
+                return widest;
+            }
+        }
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString& text : texts_) {
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+        widths_.emplace_back(font, widest);
+        return widest;
     }
-    return widest;
-}
+
+private:
+    const QStringList& texts_;
+    std::vector<std::pair<QFont, int>> widths_;
+};
 
 }  // namespace
 
 double requiredLayoutScale(const QWidget* form, const QStringList& itemNames,
                            const QString& widestName) {
     double scale = 1.0;
+    WidestText widestItemName(itemNames);
     const auto children = form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (const QWidget* child : children) {
         const QRect design = designGeometry(child);
@@ -62,7 +83,7 @@ double requiredLayoutScale(const QWidget* form, const QStringList& itemNames,
             option.editable = true;
             const QSize needed = list->style()->sizeFromContents(
                 QStyle::CT_ComboBox, &option,
-                QSize(widestText(metrics, itemNames), metrics.height()), list);
+                QSize(widestItemName.in(list->font()), metrics.height()), list);
             scale = std::max({scale, ratio(needed.width(), design.width()),
                               ratio(needed.height(), design.height())});
         }

@@ -18,11 +18,6 @@
 #include "ui_main_window.h"
 #include "window_texts.h"
 
-// The pictures are built into this library; a static library must register them itself.
-static void registerPictures() {
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace {
 
 // The client area the form is designed for, below the menu bar.
@@ -48,7 +43,6 @@ MainWindow::MainWindow(std::unique_ptr<UserInteraction> interaction, QWidget* pa
       ui_(std::make_unique<Ui::MainWindow>()),
       interaction_(interaction ? std::move(interaction)
                                : std::make_unique<DesktopInteraction>(this)) {
-    registerPictures();
     ui_->setupUi(this);
     itemModels_ = {makeItemModel(dunmarrow::Game::One, this),
                    makeItemModel(dunmarrow::Game::Two, this)};
@@ -87,13 +81,16 @@ void MainWindow::applyColours() {
 void MainWindow::applyLayoutScale() {
     QStringList names;
     QString widestName;
+    int widestAdvance = -1;
     const QFontMetrics metrics = ui_->txtName->fontMetrics();
     for (const QStandardItemModel* model : itemModels_) {
         for (int row = 0; row < model->rowCount(); ++row) {
             const QString name = model->item(row)->text();
             names << name;
             // Item names are the longest names a character is likely to carry.
-            if (metrics.horizontalAdvance(name) > metrics.horizontalAdvance(widestName)) {
+            const int advance = metrics.horizontalAdvance(name);
+            if (advance > widestAdvance) {
+                widestAdvance = advance;
                 widestName = name;
             }
         }

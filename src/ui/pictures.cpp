@@ -1,18 +1,31 @@
 #include "pictures.h"
 
+// The pictures as scripts/make-art writes them. Compiled in, they are read without looking for
+// an image format plugin, which would cost start-up time and memory.
+#include "art/banner.xpm"
+#include "art/banner@2x.xpm"
+#include "art/icon.xpm"
+#include "art/icon@2x.xpm"
+
 namespace pictures {
 
 QPixmap banner(qreal devicePixelRatio) {
-    QIcon sizes;
-    sizes.addFile(QStringLiteral(":/art/banner.xpm"), kBannerSize);
-    sizes.addFile(QStringLiteral(":/art/banner@2x.xpm"), kBannerSize * 2);
-    return sizes.pixmap(kBannerSize, devicePixelRatio);
+    // Only the picture needed is read.
+    if (devicePixelRatio <= 1.0) {
+        return QPixmap(banner_xpm);
+    }
+    QPixmap large(banner_2x_xpm);
+    if (!qFuzzyCompare(devicePixelRatio, 2.0)) {
+        large = large.scaled((QSizeF(kBannerSize) * devicePixelRatio).toSize(),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    large.setDevicePixelRatio(devicePixelRatio);
+    return large;
 }
 
 QIcon applicationIcon() {
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/art/icon.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/art/icon@2x.xpm"), QSize(64, 64));
+    QIcon icon(QPixmap{icon_xpm});
+    icon.addPixmap(QPixmap(icon_2x_xpm));
     return icon;
 }
 

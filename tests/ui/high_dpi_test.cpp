@@ -9,6 +9,10 @@
 #include "main_window.h"
 #include "test_support.h"
 
+// The large pictures as scripts/make-art drew them.
+#include "art/banner@2x.xpm"
+#include "art/icon@2x.xpm"
+
 class HighDpiTest : public QObject {
     Q_OBJECT
 
@@ -55,8 +59,9 @@ void HighDpiTest::bannerIsDrawnFromTheLargePicture() {
     QCOMPARE(picture.size(), QSize(594, 134));
 
     // Drawn on the screen: the large picture exactly, centred in the label, nothing cut off.
-    const QImage large = QImage(":/art/banner@2x.xpm").convertToFormat(QImage::Format_RGB32);
+    QImage large = QImage(banner_2x_xpm).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(large.size(), QSize(594, 134));
+    large.setDevicePixelRatio(2.0);
     const QRect place = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(297, 67),
                                             banner->contentsRect());
     QVERIFY(banner->contentsRect().contains(place));
@@ -67,8 +72,9 @@ void HighDpiTest::bannerIsDrawnFromTheLargePicture() {
 void HighDpiTest::iconHasTheLargeSize() {
     const QPixmap icon = window_->windowIcon().pixmap(QSize(32, 32), 2.0);
     QCOMPARE(icon.size(), QSize(64, 64));
-    QCOMPARE(icon.toImage().convertToFormat(QImage::Format_ARGB32),
-             QImage(":/art/icon@2x.xpm").convertToFormat(QImage::Format_ARGB32));
+    QImage large = QImage(icon_2x_xpm).convertToFormat(QImage::Format_ARGB32);
+    large.setDevicePixelRatio(2.0);
+    QCOMPARE(icon.toImage().convertToFormat(QImage::Format_ARGB32), large);
 }
 
 QTEST_MAIN(HighDpiTest)

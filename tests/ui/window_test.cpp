@@ -93,6 +93,7 @@ private slots:
     void loadItemsFillsTheGamesNames_data();
     void loadItemsFillsTheGamesNames();
     void switchingGamesSwitchesUsesColumn();
+    void switchingGamesLeavesNothingBehind();
     void pickPresetsUses_data();
     void pickPresetsUses();
     void repickingAfterEditPresetsAgain();
@@ -476,6 +477,20 @@ void WindowTest::switchingGamesSwitchesUsesColumn() {
     QVERIFY(uses3->isEnabled());
     QCOMPARE(uses3->text(), QStringLiteral("kept"));  // texts stay until a loader sets them
     QCOMPARE(child<QComboBox>(window_.get(), itemList(3))->currentIndex(), -1);
+}
+
+void WindowTest::switchingGamesLeavesNothingBehind() {
+    // Each switch must reuse what the lists have: objects left behind by every switch would
+    // make the window grow, and each later switch slower, for as long as it is open.
+    window_->loadItems(dunmarrow::Game::One);
+    window_->loadItems(dunmarrow::Game::Two);
+    const qsizetype objects = window_->findChildren<QObject*>().size();
+    for (int round = 0; round < 20; ++round) {
+        window_->loadItems(dunmarrow::Game::One);
+        window_->loadItems(dunmarrow::Game::Two);
+    }
+    QCOMPARE(window_->findChildren<QObject*>().size(), objects);
+    QCOMPARE(child<QComboBox>(window_.get(), itemList(8))->itemText(8), QStringLiteral("Long Bow"));
 }
 
 void WindowTest::pickPresetsUses_data() {
