@@ -1,0 +1,207 @@
+// The window's work next to the least that work can cost, each pair measured in the same run
+// (bench/run divides one by the other):
+// - switching the eight item lists to the other game's names (MainWindow::loadItems), against
+//   filling one QComboBox with 128 names;
+// - opening a character, from the chosen path to the filled fields, against the codec's load
+//   plus setting the same fields of a bare form directly;
+// - saving, from the command to the flushed file, against reading the bare form's fields
+//   directly plus the codec's save.
+// The window is not shown, so no painting is measured on either side.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <array>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "catalogue.h"
+#include "charset.h"
+#include "codec.h"
+#include "main_window.h"
+#include "window_bench_support.h"
+
+namespace {
+
+using dunmarrow::Game;
+
+QStringList itemNames(Game game) {
+    QStringList names;
+    for (int code = 0; code < dunmarrow::kItemCodes; ++code) {
+        const std::string_view name = dunmarrow::itemName(code, game);
+        names << QString::fromLatin1(name.data(), static_cast<int>(name.size()));
+    }
+    return names;
+}
+
+std::string filePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// The window with a stand-in for the open dialog.
+struct EditorWindow {
+    PathInteraction* dialog;
+    std::unique_ptr<MainWindow> window;
+
+    EditorWindow() {
+        auto answers = std::make_unique<PathInteraction>();
+        dialog = answers.get();
+        window = std::make_unique<MainWindow>(std::move(answers));
+    }
+
+    void open(const QString& path) {
+        dialog->path = path;
+        window->openCharacter();
+    }
+};
+
+// The character's fields with nothing behind them: plain line edits and editable lists sharing
+// one model of item names, as the window's are.
+struct BareForm {
+    QWidget form;
+    QStandardItemModel names;
+    QLineEdit* name = new QLineEdit(&form);
+    std::array<QLineEdit*, 6> numbers{};
+    std::array<QComboBox*, dunmarrow::kItemSlots> items{};
+    std::array<QLineEdit*, dunmarrow::kItemSlots> uses{};
+
+    explicit BareForm(Game game) {
+        for (const QString& item : itemNames(game)) {
+            names.appendRow(new QStandardItem(item));
+        }
+        for (QLineEdit*& field : numbers) {
+            field = new QLineEdit(&form);
+        }
+        for (int slot = 0; slot < dunmarrow::kItemSlots; ++slot) {
+            items[slot] = new QComboBox(&form);
+            items[slot]->setEditable(true);
+            items[slot]->setModel(&names);
+            uses[slot] = new QLineEdit(&form);
+        }
+    }
+
+    void show(const dunmarrow::Character& hero) {
+        name->setText(QString::fromStdU32String(dunmarrow::decodeName(hero.name)));
+        numbers[0]->setText(QString::number(hero.experience));
+        numbers[1]->setText(QString::number(hero.gold));
+        numbers[2]->setText(QString::number(hero.hitPointsMax));
+        numbers[3]->setText(QString::number(hero.hitPointsCurrent));
+        numbers[4]->setText(QString::number(hero.spellPointsMax));
+        numbers[5]->setText(QString::number(hero.spellPointsCurrent));
+        for (int slot = 0; slot < dunmarrow::kItemSlots; ++slot) {
+            items[slot]->setCurrentIndex(hero.items[slot]);
+            uses[slot]->setText(QString::number(hero.uses[slot]));
+        }
+    }
+
+    dunmarrow::Character read() const {
+        dunmarrow::Character hero;
+        hero.name = dunmarrow::encodeName(name->text().toStdU32String()).value_or(std::string());
+        hero.experience = numbers[0]->text().toInt();
+        hero.gold = numbers[1]->text().toInt();
+        hero.hitPointsMax = static_cast<std::int16_t>(numbers[2]->text().toInt());
+        hero.hitPointsCurrent = static_cast<std::int16_t>(numbers[3]->text().toInt());
+        hero.spellPointsMax = static_cast<std::int16_t>(numbers[4]->text().toInt());
+        hero.spellPointsCurrent = static_cast<std::int16_t>(numbers[5]->text().toInt());
+        for (int slot = 0; slot < dunmarrow::kItemSlots; ++slot) {
+            hero.items[slot] = static_cast<std::uint8_t>(items[slot]->currentIndex());
+            hero.uses[slot] = static_cast<std::uint8_t>(uses[slot]->text().toInt());
+        }
+        return hero;
+    }
+};
+
+void BM_LoadItemsSwitch(benchmark::State& state) {
+    EditorWindow editor;
+    bool second = false;
+    for (auto _ : state) {
+        second = !second;
+        editor.window->loadItems(second ? Game::Two : Game::One);
+    }
+}
+
+void BM_FillOneList(benchmark::State& state) {
+    const QStringList names = itemNames(Game::One);
+    QComboBox list;
+    list.setEditable(true);
+    for (auto _ : state) {
+        list.clear();
+        list.addItems(names);
+    }
+}
+
+void BM_Open(benchmark::State& state) {
+    CharacterFiles files;
+    const std::array paths{files.write("first.tw", Game::Two, 0),
+                           files.write("second.tw", Game::Two, 1)};
+    EditorWindow editor;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        editor.open(paths[next]);
+        next ^= 1;
+    }
+}
+
+void BM_OpenBaseline(benchmark::State& state) {
+    CharacterFiles files;
+    const std::array paths{filePath(files.write("first.tw", Game::Two, 0)),
+                           filePath(files.write("second.tw", Game::Two, 1))};
+    BareForm form(Game::Two);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const dunmarrow::LoadResult loaded = dunmarrow::loadCharacter(paths[next], Game::Two);
+        if (!loaded.ok()) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        form.show(loaded.character());
+        next ^= 1;
+    }
+}
+
+void BM_Save(benchmark::State& state) {
+    CharacterFiles files;
+    EditorWindow editor;
+    editor.open(files.write("hero.tw", Game::Two, 0));
+    for (auto _ : state) {
+        editor.window->saveCharacter();
+    }
+}
+
+void BM_SaveBaseline(benchmark::State& state) {
+    CharacterFiles files;
+    const std::string path = filePath(files.write("hero.tw", Game::Two, 0));
+    BareForm form(Game::Two);
+    form.show(sampleCharacter(0));
+    for (auto _ : state) {
+        if (dunmarrow::saveCharacter(path, Game::Two, form.read())) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_LoadItemsSwitch);
+BENCHMARK(BM_FillOneList);
+BENCHMARK(BM_Open);
+BENCHMARK(BM_OpenBaseline);
+BENCHMARK(BM_Save);
+BENCHMARK(BM_SaveBaseline);
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
