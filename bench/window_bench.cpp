@@ -6,6 +6,7 @@
 //   plus setting the same fields of a bare form directly;
 // - saving, from the command to the flushed file, against reading the bare form's fields
 //   directly plus the codec's save.
+// Open and Save run in turns with their baselines (see inTurns).
 // The window is not shown, so no painting is measured on either side.
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <array>
+#include <chrono>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -26,6 +28,7 @@
 namespace {
 
 using dunmarrow::Game;
+using Clock = std::chrono::steady_clock;
 
 QStringList itemNames(Game game) {
     QStringList names;
@@ -132,63 +135,98 @@ void BM_FillOneList(benchmark::State& state) {
     }
 }
 
-void BM_Open(benchmark::State& state) {
+// Which side of a pair a benchmark times.
+enum class Side { Editor, Baseline };
+
+double secondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Runs a step of the editor and a step of its baseline in turns, one of each per iteration and
+// each first every other iteration, so that both meet the same conditions of the machine (a
+// flush to disk above all costs whatever else the disk is busy with); times one side only.
+template <typename EditorStep, typename BaselineStep>
+void inTurns(benchmark::State& state, Side timed, EditorStep editorStep,
+             BaselineStep baselineStep) {
+    bool editorFirst = true;
+    for (auto _ : state) {
+        double seconds[2] = {};  // the editor's, the baseline's
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool editorTurn = (turn == 0) == editorFirst;
+            const auto start = Clock::now();
+            if (!(editorTurn ? editorStep() : baselineStep())) {
+                state.SkipWithError("a step failed");
+                return;
+            }
+            seconds[editorTurn ? 0 : 1] = secondsBetween(start, Clock::now());
+        }
+        editorFirst = !editorFirst;
+        state.SetIterationTime(seconds[timed == Side::Editor ? 0 : 1]);
+    }
+}
+
+// Two characters of game 2 opened in turn, so that every field changes each time.
+void openInTurns(benchmark::State& state, Side timed) {
     CharacterFiles files;
     const std::array paths{files.write("first.tw", Game::Two, 0),
                            files.write("second.tw", Game::Two, 1)};
     EditorWindow editor;
-    std::size_t next = 0;
-    for (auto _ : state) {
-        editor.open(paths[next]);
-        next ^= 1;
-    }
-}
-
-void BM_OpenBaseline(benchmark::State& state) {
-    CharacterFiles files;
-    const std::array paths{filePath(files.write("first.tw", Game::Two, 0)),
-                           filePath(files.write("second.tw", Game::Two, 1))};
     BareForm form(Game::Two);
-    std::size_t next = 0;
-    for (auto _ : state) {
-        const dunmarrow::LoadResult loaded = dunmarrow::loadCharacter(paths[next], Game::Two);
-        if (!loaded.ok()) {
-            state.SkipWithError("load failed");
-            break;
-        }
-        form.show(loaded.character());
-        next ^= 1;
-    }
+    std::size_t editorNext = 0;
+    std::size_t bareNext = 0;
+    inTurns(
+        state, timed,
+        [&] {
+            editor.open(paths[editorNext]);
+            editorNext ^= 1;
+            return editor.window->currentGame() == static_cast<int>(Game::Two);
+        },
+        [&] {
+            const dunmarrow::LoadResult loaded =
+                dunmarrow::loadCharacter(filePath(paths[bareNext]), Game::Two);
+            bareNext ^= 1;
+            if (loaded.ok()) {
+                form.show(loaded.character());
+            }
+            return loaded.ok();
+        });
 }
 
-void BM_Save(benchmark::State& state) {
+void saveInTurns(benchmark::State& state, Side timed) {
     CharacterFiles files;
     EditorWindow editor;
     editor.open(files.write("hero.tw", Game::Two, 0));
-    for (auto _ : state) {
-        editor.window->saveCharacter();
-    }
-}
-
-void BM_SaveBaseline(benchmark::State& state) {
-    CharacterFiles files;
-    const std::string path = filePath(files.write("hero.tw", Game::Two, 0));
+    const std::string path = filePath(files.write("bare.tw", Game::Two, 0));
     BareForm form(Game::Two);
     form.show(sampleCharacter(0));
-    for (auto _ : state) {
-        if (dunmarrow::saveCharacter(path, Game::Two, form.read())) {
-            state.SkipWithError("save failed");
-            break;
-        }
-    }
+    inTurns(
+        state, timed,
+        [&] {
+            editor.window->saveCharacter();  // a failure ends the run (PathInteraction)
+            return true;
+        },
+        [&] { return !dunmarrow::saveCharacter(path, Game::Two, form.read()); });
+}
+
+void BM_Open(benchmark::State& state) {
+    openInTurns(state, Side::Editor);
+}
+void BM_OpenBaseline(benchmark::State& state) {
+    openInTurns(state, Side::Baseline);
+}
+void BM_Save(benchmark::State& state) {
+    saveInTurns(state, Side::Editor);
+}
+void BM_SaveBaseline(benchmark::State& state) {
+    saveInTurns(state, Side::Baseline);
 }
 
 BENCHMARK(BM_LoadItemsSwitch);
 BENCHMARK(BM_FillOneList);
-BENCHMARK(BM_Open);
-BENCHMARK(BM_OpenBaseline);
-BENCHMARK(BM_Save);
-BENCHMARK(BM_SaveBaseline);
+BENCHMARK(BM_Open)->UseManualTime();
+BENCHMARK(BM_OpenBaseline)->UseManualTime();
+BENCHMARK(BM_Save)->UseManualTime();
+BENCHMARK(BM_SaveBaseline)->UseManualTime();
 
 }  // namespace
 
