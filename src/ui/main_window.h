@@ -83,7 +83,8 @@ private:
     std::array<QComboBox*, dunmarrow::kItemSlots> itemLists_{};
     std::array<QLineEdit*, dunmarrow::kItemSlots> usesFields_{};
     std::array<QLabel*, dunmarrow::kItemSlots> itemLabels_{};
-    std::array<QStandardItemModel*, 2> itemModels_{};  // one per game, shared by the lists
+    // The item names of each game; the lists show one of them through a model they share.
+    std::array<QStandardItemModel*, 2> itemModels_{};
     double layoutScale_ = 1.0;
     bool centredAfterShow_ = false;
 
