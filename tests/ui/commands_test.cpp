@@ -55,47 +55,8 @@ QByteArray characterRecord(const GameBytes& game, int extraBytes = 23) {
     return bytes;
 }
 
-QString fieldText(QWidget* window, const QString& name) {
-    if (auto* list = child<QComboBox>(window, name)) {
-        return list->currentText();
-    }
-    return child<QLineEdit>(window, name)->text();
-}
-
 void setFieldText(QWidget* window, const QString& name, const QString& text) {
     child<QLineEdit>(window, name)->setText(text);
-}
-
-const QStringList kEditorFields{"txtName",
-                                "txtExperience",
-                                "txtGold",
-                                "txtHitPointsMax",
-                                "txtHitPointsCurrent",
-                                "txtSpellPointsMax",
-                                "txtSpellPointsCurrent",
-                                "cboItem1",
-                                "cboItem2",
-                                "cboItem3",
-                                "cboItem4",
-                                "cboItem5",
-                                "cboItem6",
-                                "cboItem7",
-                                "cboItem8",
-                                "txtItem1Extra",
-                                "txtItem2Extra",
-                                "txtItem3Extra",
-                                "txtItem4Extra",
-                                "txtItem5Extra",
-                                "txtItem6Extra",
-                                "txtItem7Extra",
-                                "txtItem8Extra"};
-
-QStringList allFieldTexts(QWidget* window) {
-    QStringList texts;
-    for (const QString& name : kEditorFields) {
-        texts << fieldText(window, name);
-    }
-    return texts;
 }
 
 const QStringList kNumericFields{"txtExperience",     "txtGold",
@@ -192,7 +153,7 @@ void CommandsTest::cancellingTheFirstOpenChangesNothing() {
 void CommandsTest::openShowsTheCharacter_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("game");
-    QTest::addColumn<QStringList>("texts");  // in the order of kEditorFields
+    QTest::addColumn<QStringList>("texts");  // in the order of characterFieldNames()
 
     QTest::newRow("game 1") << "hero.tpw" << 1
                             << QStringList{"Sir Eric",
@@ -242,7 +203,7 @@ void CommandsTest::openShowsTheCharacter() {
     QVERIFY(script_->messages.isEmpty());
     QCOMPARE(window_->currentGame(), game);
     QCOMPARE(window_->characterFileName(), path);
-    QCOMPARE(allFieldTexts(window_.get()), texts);
+    QCOMPARE(characterFieldTexts(window_.get()), texts);
 }
 
 void CommandsTest::gameIsDecidedByTheEndOfThePath_data() {
@@ -312,7 +273,7 @@ void CommandsTest::failedLoadKeepsEveryField() {
 
     open(files_->write("loaded.tw", characterRecord(kGame2)));
     setFieldText(window_.get(), "txtGold", QStringLiteral("edited"));
-    const QStringList before = allFieldTexts(window_.get());
+    const QStringList before = characterFieldTexts(window_.get());
 
     QString path = files_->path(file);
     if (file.startsWith("folder")) {
@@ -330,9 +291,9 @@ void CommandsTest::failedLoadKeepsEveryField() {
     QVERIFY(!script_->messages[0].busyPointerShown);
     QCOMPARE(window_->currentGame(), game);
     if (game == 2) {
-        QCOMPARE(allFieldTexts(window_.get()), before);
+        QCOMPARE(characterFieldTexts(window_.get()), before);
     } else {  // the lists now hold the other game's names: nothing is selected in them
-        QCOMPARE(allFieldTexts(window_.get()).mid(0, 7), before.mid(0, 7));
+        QCOMPARE(characterFieldTexts(window_.get()).mid(0, 7), before.mid(0, 7));
     }
     QCOMPARE(QFileInfo::exists(path), !bytes.isNull() || file.startsWith("folder"));
 }
@@ -517,7 +478,7 @@ void CommandsTest::saveRefusesFieldsThatCannotBeStored() {
     } else {
         setFieldText(window_.get(), field, text);  // put in by program: no validator
     }
-    const QStringList before = allFieldTexts(window_.get());
+    const QStringList before = characterFieldTexts(window_.get());
     window_->saveCharacter();
 
     QCOMPARE(script_->messages.size(), 1);
@@ -527,7 +488,7 @@ void CommandsTest::saveRefusesFieldsThatCannotBeStored() {
              qPrintable(script_->messages[0].text));
     QVERIFY(script_->messages[0].text.endsWith(QStringLiteral("The file was not changed.")));
     QCOMPARE(FixtureFolder::read(path), original);
-    QCOMPARE(allFieldTexts(window_.get()), before);
+    QCOMPARE(characterFieldTexts(window_.get()), before);
 }
 
 void CommandsTest::saveRefusesAFileItDidNotLoad_data() {

@@ -74,14 +74,17 @@ const QStringList& characterFieldNames() {
     return names;
 }
 
+QString fieldText(QWidget* window, const QString& name) {
+    if (const auto* list = child<QComboBox>(window, name)) {
+        return list->currentText();
+    }
+    return child<QLineEdit>(window, name)->text();
+}
+
 QStringList characterFieldTexts(QWidget* window) {
     QStringList texts;
     for (const QString& name : characterFieldNames()) {
-        if (const auto* list = child<QComboBox>(window, name)) {
-            texts << list->currentText();
-        } else {
-            texts << child<QLineEdit>(window, name)->text();
-        }
+        texts << fieldText(window, name);
     }
     return texts;
 }

@@ -59,9 +59,12 @@ Widget* child(QWidget* window, const QString& name) {
     return window->findChild<Widget*>(name);
 }
 
-// The object names of every field that holds part of the character, in tab order: name, the
+// The object names of every field that holds part of the character, column by column: name, the
 // six numbers, the eight item lists, the eight uses counts.
 const QStringList& characterFieldNames();
 
 // The texts those fields show, in the same order.
 QStringList characterFieldTexts(QWidget* window);
+
+// What one of those fields shows: a line's text, or the text of a list's entry.
+QString fieldText(QWidget* window, const QString& name);
