@@ -17,7 +17,6 @@ private slots:
     void openDialogSettings();
     void openDialogAnswers_data();
     void openDialogAnswers();
-    void openDialogRemembersTheFolder();
     void messageBoxes_data();
     void messageBoxes();
 };
@@ -52,25 +51,14 @@ void DialogsTest::openDialogAnswers() {
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     QTimer::singleShot(0, dialog, [&] {
         dialog->selectFile(path);
+        // as the dialog's own buttons do
         accept ? static_cast<QDialog*>(dialog)->accept() : dialog->reject();
     });
     QCOMPARE(desktop.chooseCharacterFile(), accept ? path : QString());
-}
-
-void DialogsTest::openDialogRemembersTheFolder() {
-    FixtureFolder files;
-    const QString path = files.write("hero.tw", QByteArray(75, '\0'));
-    QWidget window;
-    DesktopInteraction desktop(&window);
-    QFileDialog* dialog = desktop.fileDialog();
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    QTimer::singleShot(0, dialog, [&] {
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
-    });
-    QCOMPARE(desktop.chooseCharacterFile(), path);
-    QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
-             QFileInfo(path).canonicalPath());
+    if (accept) {  // the next Open starts in the folder of this file
+        QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+                 QFileInfo(path).canonicalPath());
+    }
 }
 
 void DialogsTest::messageBoxes_data() {
