@@ -5,30 +5,12 @@
 // Prints: rss-kB start <kB> warm <kB> end <kB> cycles <n>
 
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <cstdio>
 
 #include "main_window.h"
+#include "resident_memory.h"
 #include "window_bench_support.h"
-
-namespace {
-
-long long residentKilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    // Read whole: a file of /proc has no size, so atEnd() holds from the start.
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -6,10 +6,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QWindow>
 #include <cstdio>
 #include <ctime>
+
+#include "resident_memory.h"
 
 namespace {
 
@@ -17,21 +18,6 @@ long long realtimeMicroseconds() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<long long>(now.tv_sec) * 1'000'000LL + now.tv_nsec / 1000;
-}
-
-// The resident memory of this process, in kB.
-long long residentKilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    // Read whole: a file of /proc has no size, so atEnd() holds from the start.
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
 }
 
 class FirstShowProbe : public QObject {
