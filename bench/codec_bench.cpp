@@ -2,6 +2,7 @@
 // open, one read or write of the record, a flush for a save, close.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -84,6 +85,24 @@ void BM_LoadBaseline(benchmark::State& state) {
     }
 }
 
+// The same, with the one call the codec adds to refuse what is no regular file or too short.
+void BM_LoadBaselineChecked(benchmark::State& state) {
+    const std::string path = files().path(gameOf(state));
+    std::vector<unsigned char> record(dunmarrow::recordSize(gameOf(state)));
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat info {};
+        const int checked = ::fstat(fd, &info);
+        const ssize_t got = ::pread(fd, record.data(), record.size(), 0);
+        ::close(fd);
+        if (checked != 0 || got != static_cast<ssize_t>(record.size())) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(record.data());
+    }
+}
+
 void BM_Save(benchmark::State& state) {
     const std::string path = files().path(gameOf(state));
     auto loaded = dunmarrow::loadCharacter(path, gameOf(state));
@@ -119,6 +138,7 @@ void BM_SaveBaseline(benchmark::State& state) {
 
 BENCHMARK(BM_Load)->Arg(1)->Arg(2);
 BENCHMARK(BM_LoadBaseline)->Arg(1)->Arg(2);
+BENCHMARK(BM_LoadBaselineChecked)->Arg(1)->Arg(2);
 BENCHMARK(BM_Save)->Arg(1)->Arg(2);
 BENCHMARK(BM_SaveBaseline)->Arg(1)->Arg(2);
 
