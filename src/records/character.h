@@ -7,7 +7,7 @@
 namespace dunmarrow {
 
 inline constexpr int kItemSlots = 8;
-inline constexpr std::size_t kMaxNameBytes = 14;  // what a save accepts
+inline constexpr std::size_t kMaxNameBytes = 14;    // what a save accepts
 inline constexpr std::size_t kNameFieldBytes = 15;  // what a file can hold without terminator
 inline constexpr std::uint8_t kHighestItemCode = 127;
 
