@@ -16,7 +16,6 @@
 #include "name_validator.h"
 #include "pictures.h"
 #include "ui_main_window.h"
-#include "window_texts.h"
 
 namespace {
 
@@ -118,9 +117,12 @@ void MainWindow::showEvent(QShowEvent* event) {
         centredAfterShow_ = true;
         adjustSize();
         centreOnScreen();
-        // The banner is drawn for the pixel ratio of the screen the window is on.
+        // The banner is drawn for the pixel ratio of the screen the window is on, again only
+        // when that differs from the ratio it was drawn for.
         const auto drawBanner = [this] {
-            ui_->Image1->setPixmap(pictures::banner(devicePixelRatioF()));
+            if (ui_->Image1->pixmap().devicePixelRatio() != devicePixelRatioF()) {
+                ui_->Image1->setPixmap(pictures::banner(devicePixelRatioF()));
+            }
         };
         drawBanner();
         connect(windowHandle(), &QWindow::screenChanged, this, drawBanner);
