@@ -137,18 +137,15 @@ void MainWindow::openCharacter() {
     std::optional<dunmarrow::FileError> failure;
     {
         const BusyCursor busy;
-        // Decided by the end of the whole path, case and all.
+        // Decided by the end of the whole path, case and all; any other path loads nothing.
+        std::optional<Game> game;
         if (path.endsWith(QStringLiteral("tpw"))) {
-            if (currentGame_ != static_cast<int>(Game::One)) {
-                loadItems(Game::One);
-            }
-            failure = loadCharacter(Game::One);
+            game = Game::One;
+        } else if (path.endsWith(QStringLiteral("tw"))) {
+            game = Game::Two;
         }
-        if (path.endsWith(QStringLiteral("tw"))) {
-            if (currentGame_ != static_cast<int>(Game::Two)) {
-                loadItems(Game::Two);
-            }
-            failure = loadCharacter(Game::Two);
+        if (game) {
+            failure = loadCharacter(path, *game);
         }
     }
     if (failure) {
@@ -158,28 +155,26 @@ void MainWindow::openCharacter() {
     }
 }
 
-std::optional<dunmarrow::FileError> MainWindow::loadCharacter(Game game) {
-    currentGame_ = static_cast<int>(game);
-    const dunmarrow::LoadResult loaded =
-        dunmarrow::loadCharacter(filePath(characterFileName_), game, *files_);
+std::optional<dunmarrow::FileError> MainWindow::loadCharacter(const QString& path, Game game) {
+    // The whole record is read and checked before anything in the window changes, so that a
+    // file that fails leaves the shown character, and the file Save writes it to, as they were.
+    const dunmarrow::LoadResult loaded = dunmarrow::loadCharacter(filePath(path), game, *files_);
     if (!loaded.ok()) {
-        loadedFileName_.clear();
         return loaded.error();
     }
+    if (currentGame_ != static_cast<int>(game)) {
+        loadItems(game);
+    }
+    currentGame_ = static_cast<int>(game);
     showCharacter(loaded.character(), game);
-    loadedFileName_ = characterFileName_;
+    loadedFileName_ = path;
     return std::nullopt;
 }
 
 void MainWindow::saveCharacter() {
     repairNumericFields(numericFields());
-    if (currentGame_ == 0) {
+    if (loadedFileName_.isEmpty()) {
         return;  // nothing has been loaded, so there is nowhere to save to
-    }
-    if (loadedFileName_.isEmpty() || loadedFileName_ != characterFileName_) {
-        interaction_->showMessage(QMessageBox::Warning,
-                                  texts::noCharacterLoaded(characterFileName_));
-        return;
     }
     const Game game = static_cast<Game>(currentGame_);
     const auto fields = characterFromFields(game);
@@ -188,12 +183,12 @@ void MainWindow::saveCharacter() {
                                   texts::fieldNotSaved(problem->field, problem->reason));
         return;
     }
-    const auto failure = dunmarrow::saveCharacter(filePath(characterFileName_), game,
+    const auto failure = dunmarrow::saveCharacter(filePath(loadedFileName_), game,
                                                   std::get<Character>(fields), *files_);
     if (failure) {
         interaction_->showMessage(
             QMessageBox::Warning,
-            texts::saveFailed(characterFileName_, QString::fromStdString(failure->describe()),
+            texts::saveFailed(loadedFileName_, QString::fromStdString(failure->describe()),
                               failure->fileMayBeChanged));
     }
 }

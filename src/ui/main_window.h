@@ -36,10 +36,13 @@ public:
                         QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // 0 until a character is opened, then the game whose layout the fields hold.
+    // 0 until a character is loaded, then the game whose layout the fields hold.
     int currentGame() const { return currentGame_; }
-    // The path of the file opened last.
+    // The path chosen last in the Open dialog, whether or not a character was loaded from it.
     QString characterFileName() const { return characterFileName_; }
+    // The file the shown character was loaded from, which Save writes; empty before the first
+    // load.
+    QString loadedFileName() const { return loadedFileName_; }
     // The factor by which every position and size of the form is scaled to fit the font.
     double layoutScale() const { return layoutScale_; }
 
@@ -74,7 +77,7 @@ private:
     void centreOnScreen();
     void onItemSelected(int slot);
     void onItemTextEdited(int slot, const QString& text);
-    std::optional<dunmarrow::FileError> loadCharacter(dunmarrow::Game game);
+    std::optional<dunmarrow::FileError> loadCharacter(const QString& path, dunmarrow::Game game);
     std::array<NumericField, 6> numericFields() const;
 
     std::unique_ptr<Ui::MainWindow> ui_;
@@ -90,6 +93,6 @@ private:
 
     int currentGame_ = 0;
     QString characterFileName_;
-    // The file whose character the fields hold; empty when the last open did not load one.
+    // The file whose character the fields hold; empty until a character is loaded.
     QString loadedFileName_;
 };

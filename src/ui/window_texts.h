@@ -39,12 +39,6 @@ inline QString about(QDate today) {
                              .arg(today.daysTo(kPromisedDate));
 }
 
-// Save refused because the fields do not hold a character of the file opened last.
-inline QString noCharacterLoaded(const QString& path) {
-    return QStringLiteral("No character from the file \"%1\" is loaded, so nothing was saved.")
-        .arg(path);
-}
-
 // Save refused because a field cannot be stored.
 inline QString fieldNotSaved(const QString& field, const QString& reason) {
     return QStringLiteral("The character was not saved: %1 %2.\n\nThe file was not changed.")

@@ -12,9 +12,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include "faulty_file_access.h"
 #include "main_window.h"
 #include "test_support.h"
-#include "window_texts.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ private slots:
     void gameIsDecidedByTheEndOfThePath_data();
     void gameIsDecidedByTheEndOfThePath();
     void switchingGamesRefillsTheLists();
-    void failedLoadKeepsEveryField_data();
-    void failedLoadKeepsEveryField();
+    void failedOpenChangesNothing_data();
+    void failedOpenChangesNothing();
     void saveWritesOnlyTheCharactersBytes_data();
     void saveWritesOnlyTheCharactersBytes();
     void loadAndSaveWithoutEditsKeepsTheFile_data();
@@ -94,8 +94,6 @@ private slots:
     void saveBeforeOpenWritesNothing();
     void saveRefusesFieldsThatCannotBeStored_data();
     void saveRefusesFieldsThatCannotBeStored();
-    void saveRefusesAFileItDidNotLoad_data();
-    void saveRefusesAFileItDidNotLoad();
     void cancelAfterOpenKeepsTheFile();
     void saveReportsFileFailures_data();
     void saveReportsFileFailures();
@@ -254,48 +252,129 @@ void CommandsTest::switchingGamesRefillsTheLists() {
     QCOMPARE(window_->currentGame(), 1);
 }
 
-void CommandsTest::failedLoadKeepsEveryField_data() {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QByteArray>("bytes");  // empty: no such file
-    QTest::addColumn<int>("game");
-    QTest::newRow("missing game-1 file") << "gone.tpw" << QByteArray() << 1;
-    QTest::newRow("missing game-2 file") << "gone.tw" << QByteArray() << 2;
-    QTest::newRow("short game-1 file") << "short.tpw" << characterRecord(kGame1).left(76) << 1;
-    QTest::newRow("short game-2 file") << "short.tw" << characterRecord(kGame2).left(74) << 2;
-    QTest::newRow("empty game-2 file") << "empty.tw" << QByteArray("") << 2;
-    QTest::newRow("folder") << "folder.tw" << QByteArray() << 2;
+// What is at the second path that a failed or ignored Open chose.
+enum class Second { Short, Empty, Missing, Unreadable, Folder, Other, Cancelled };
+
+void CommandsTest::failedOpenChangesNothing_data() {
+    QTest::addColumn<int>("game");          // of the file loaded and edited first
+    QTest::addColumn<QString>("file");      // the name chosen next
+    QTest::addColumn<int>("second");        // a Second
+    QTest::addColumn<int>("recordOf");      // the game of the record written there; 0 for none
+    QTest::addColumn<bool>("loadFailure");  // whether the load-failure message is shown
+    for (const int game : {1, 2}) {
+        const int other = 3 - game;
+        const QString own = game == 1 ? "tpw" : "tw";
+        const QString theirs = other == 1 ? "tpw" : "tw";
+        const auto row = [&](const char* what, const QString& file, Second second, int recordOf,
+                             bool failure) {
+            QTest::addRow("game %d, then %s", game, what)
+                << game << file << static_cast<int>(second) << recordOf << failure;
+        };
+        row("the other game's file too short", "short." + theirs, Second::Short, other, true);
+        row("the other game's file empty", "empty." + theirs, Second::Empty, other, true);
+        row("the other game's file missing", "gone." + theirs, Second::Missing, 0, true);
+        row("the other game's file unreadable (EIO)", "bad." + theirs, Second::Unreadable, other,
+            true);
+        row("a folder named as the other game's", "folder." + theirs, Second::Folder, 0, true);
+        row("the same game's file too short", "short." + own, Second::Short, game, true);
+        row("the same game's file missing", "gone." + own, Second::Missing, 0, true);
+        row("an upper-case suffix", "HERO." + theirs.toUpper(), Second::Other, other, false);
+        row("a text file", "notes.txt", Second::Other, game, false);
+        row("a cancelled dialog", "", Second::Cancelled, 0, false);
+    }
 }
 
-void CommandsTest::failedLoadKeepsEveryField() {
-    QFETCH(QString, file);
-    QFETCH(QByteArray, bytes);
+// After an Open that loads nothing, the window shows exactly what it showed before, and Save
+// writes the shown character into the file it was loaded from, never into the one chosen last.
+void CommandsTest::failedOpenChangesNothing() {
     QFETCH(int, game);
+    QFETCH(QString, file);
+    QFETCH(int, second);
+    QFETCH(int, recordOf);
+    QFETCH(bool, loadFailure);
+    const GameBytes& layout = game == 1 ? kGame1 : kGame2;
 
-    open(files_->write("loaded.tw", characterRecord(kGame2)));
-    setFieldText(window_.get(), "txtGold", QStringLiteral("edited"));
-    const QStringList before = characterFieldTexts(window_.get());
-
-    QString path = files_->path(file);
-    if (file.startsWith("folder")) {
-        QVERIFY(QDir().mkdir(path));
-    } else if (!bytes.isNull()) {
-        files_->write(file, bytes);
-    }
-    open(path);
-    QCOMPARE(script_->messages.size(), 1);
-    QCOMPARE(script_->messages[0].icon, QMessageBox::Warning);
-    QCOMPARE(script_->messages[0].text, kLoadFailure);
-    QVERIFY2(script_->messages[0].details.startsWith(
-                 QStringLiteral("The character in \"%1\" could not be loaded: ").arg(path)),
-             qPrintable(script_->messages[0].details));
-    QVERIFY(!script_->messages[0].busyPointerShown);
-    QCOMPARE(window_->currentGame(), game);
+    FaultyFileAccess fileCalls;
+    window_->setFileAccess(fileCalls);
+    const QByteArray original = characterRecord(layout);
+    const QString first = files_->write(game == 1 ? "first.tpw" : "first.tw", original);
+    open(first);
+    setFieldText(window_.get(), "txtName", QStringLiteral("Ulla"));
+    setFieldText(window_.get(), "txtGold", QStringLiteral("4242"));
+    child<QComboBox>(window_.get(), "cboItem3")->setCurrentIndex(9);
     if (game == 2) {
-        QCOMPARE(characterFieldTexts(window_.get()), before);
-    } else {  // the lists now hold the other game's names: nothing is selected in them
-        QCOMPARE(characterFieldTexts(window_.get()).mid(0, 7), before.mid(0, 7));
+        setFieldText(window_.get(), "txtItem3Extra", QStringLiteral("77"));
     }
-    QCOMPARE(QFileInfo::exists(path), !bytes.isNull() || file.startsWith("folder"));
+    QVERIFY(script_->messages.isEmpty());
+    const QStringList before = windowState(window_.get());
+
+    QByteArray secondBytes;
+    if (recordOf != 0) {
+        secondBytes = characterRecord(recordOf == 1 ? kGame1 : kGame2);
+    }
+    const int needed = recordOf == 1 ? kGame1.recordSize : kGame2.recordSize;
+    const QString path = files_->path(file);
+    switch (static_cast<Second>(second)) {
+        case Second::Short:
+            secondBytes = secondBytes.left(needed - 1);
+            break;
+        case Second::Empty:
+            secondBytes = QByteArray("");
+            break;
+        case Second::Folder:
+            QVERIFY(QDir().mkdir(path));
+            break;
+        case Second::Unreadable:
+            fileCalls.arm(0, Fault{EIO});
+            break;
+        case Second::Missing:
+        case Second::Other:
+        case Second::Cancelled:
+            break;
+    }
+    if (!secondBytes.isNull()) {
+        files_->write(file, secondBytes);
+    }
+    if (static_cast<Second>(second) == Second::Cancelled) {
+        window_->findChild<QAction*>("mnuOpen")->trigger();
+    } else {
+        open(path);
+    }
+    fileCalls.disarm();
+
+    if (loadFailure) {
+        QCOMPARE(script_->messages.size(), 1);
+        QCOMPARE(script_->messages[0].icon, QMessageBox::Warning);
+        QCOMPARE(script_->messages[0].text, kLoadFailure);
+        QVERIFY2(script_->messages[0].details.startsWith(
+                     QStringLiteral("The character in \"%1\" could not be loaded: ").arg(path)),
+                 qPrintable(script_->messages[0].details));
+        QVERIFY(!script_->messages[0].busyPointerShown);
+    } else {
+        QVERIFY(script_->messages.isEmpty());
+    }
+    QCOMPARE(windowState(window_.get()), before);
+    QCOMPARE(window_->currentGame(), game);
+    // The path chosen last is still recorded, though Save no longer writes to it.
+    QCOMPARE(window_->characterFileName(), file.isEmpty() ? first : path);
+
+    window_->findChild<QAction*>("mnuSave")->trigger();
+    QVERIFY2(script_->messages.size() == (loadFailure ? 1 : 0),
+             qPrintable(script_->messages.value(script_->messages.size() - 1).text));
+    QByteArray expected = original;
+    expected.replace(0, 5, QByteArray("Ulla\0", 5));
+    putInt32(expected, layout.gold, 4242);
+    expected[layout.firstItem + 2 * 2] = 9;
+    if (game == 2) {
+        expected[layout.usesAt + 2] = 77;
+    }
+    QCOMPARE(FixtureFolder::read(first).toHex(' '), expected.toHex(' '));
+    if (static_cast<Second>(second) == Second::Folder) {
+        QVERIFY(QFileInfo(path).isDir());
+    } else if (!file.isEmpty()) {
+        QCOMPARE(QFileInfo::exists(path), !secondBytes.isNull());
+        QCOMPARE(FixtureFolder::read(path), secondBytes);
+    }
 }
 
 void CommandsTest::saveWritesOnlyTheCharactersBytes_data() {
@@ -489,32 +568,6 @@ void CommandsTest::saveRefusesFieldsThatCannotBeStored() {
     QVERIFY(script_->messages[0].text.endsWith(QStringLiteral("The file was not changed.")));
     QCOMPARE(FixtureFolder::read(path), original);
     QCOMPARE(characterFieldTexts(window_.get()), before);
-}
-
-void CommandsTest::saveRefusesAFileItDidNotLoad_data() {
-    QTest::addColumn<QString>("second");  // the file opened after a good one
-    QTest::newRow("failed load") << "short.tw";
-    QTest::newRow("neither game") << "notes.txt";
-}
-
-void CommandsTest::saveRefusesAFileItDidNotLoad() {
-    QFETCH(QString, second);
-    const QByteArray good = characterRecord(kGame2);
-    const QString loaded = files_->write("hero.tw", good);
-    const QByteArray shortBytes("not a character");
-    const QString other = files_->write(second, shortBytes);
-    open(loaded);
-    open(other);
-    script_->messages.clear();
-
-    setFieldText(window_.get(), "txtGold", QStringLiteral("999"));
-    window_->saveCharacter();
-    QCOMPARE(script_->messages.size(), 1);
-    QCOMPARE(script_->messages[0].icon, QMessageBox::Warning);
-    QCOMPARE(script_->messages[0].text, texts::noCharacterLoaded(other));
-    QCOMPARE(FixtureFolder::read(other), shortBytes);
-    QCOMPARE(FixtureFolder::read(loaded), good);
-    QCOMPARE(fieldText(window_.get(), "txtGold"), QStringLiteral("999"));
 }
 
 void CommandsTest::cancelAfterOpenKeepsTheFile() {

@@ -166,7 +166,7 @@ void FaultInjectionTest::faultUnderOpen() {
 
     FaultyFileAccess files;
     Scenario scenario(game, files);
-    const QStringList edited = scenario.texts();
+    const QStringList edited = windowState(scenario.window());
     files.arm(position, fault);
     scenario.open(scenario.second);
     files.disarm();
@@ -185,12 +185,21 @@ void FaultInjectionTest::faultUnderOpen() {
                          .arg(scenario.second)),
                  qPrintable(message.details));
         QVERIFY2(message.details.contains(reason(error)), qPrintable(message.details));
-        QCOMPARE(scenario.texts(), edited);
+        QCOMPARE(windowState(scenario.window()), edited);
 
-        // The fields no longer hold the character of the file named last: saving is refused.
+        // Nothing of the window changed: Save writes every edit into the first file, as it
+        // would have before, and leaves the second as it was.
+        FaultyFileAccess cleanAgain;
+        Scenario unfailed(game, cleanAgain);
+        unfailed.save();
         scenario.save();
-        QCOMPARE(scenario.messages().size(), 2);
-        QCOMPARE(scenario.messages()[1].text, texts::noCharacterLoaded(scenario.second));
+        QCOMPARE(scenario.messages().size(), 1);
+        QCOMPARE(FixtureFolder::read(scenario.first).toHex(' '),
+                 FixtureFolder::read(unfailed.first).toHex(' '));
+        QVERIFY(FixtureFolder::read(scenario.first) != scenario.firstBytes);
+        QCOMPARE(FixtureFolder::read(scenario.second), scenario.secondBytes);
+        QVERIFY(files.openDescriptors.empty());
+        return;
     }
     QCOMPARE(FixtureFolder::read(scenario.first), scenario.firstBytes);
     QCOMPARE(FixtureFolder::read(scenario.second), scenario.secondBytes);

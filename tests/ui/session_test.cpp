@@ -6,6 +6,7 @@
 //   are the ones it started with;
 // - the window shows exactly the texts of the model, for the game and file of the model;
 // - the messages shown are the ones the model expects (none, a load failure, a refusal).
+// Save always writes into the file the shown character was loaded from, whatever was chosen since.
 // A failure names the seed and the step; DUNMARROW_SESSION_SEED and DUNMARROW_SESSION_STEPS
 // replay one seed, or walk further.
 
@@ -189,8 +190,8 @@ struct ExpectedMessage {
 struct Model {
     std::vector<ModelFile> files;
     int game = 0;
-    QString fileName;
-    QString loadedFrom;  // the file the fields hold the character of; empty for none
+    QString fileName;    // the path chosen last
+    QString loadedFrom;  // the file the fields hold the character of, which Save writes
     Fields fields;
     std::vector<ExpectedMessage> messages;  // expected from the step just taken
     int loads = 0;
@@ -207,35 +208,22 @@ struct Model {
         return nullptr;
     }
 
-    // The item lists are refilled with another game's names: nothing is selected in them.
-    void refill(int newGame) {
-        for (int slot = 0; slot < 8; ++slot) {
-            fields.items[slot] = -1;
-            fields.itemTexts[slot].clear();
-            if (newGame == 1) {
-                fields.uses[slot].clear();
-            }
-        }
-    }
-
+    // A path of neither game, or a file that does not load, changes nothing but the path
+    // recorded as chosen last.
     void open(const QString& path) {
         fileName = path;
         const int pathGame = gameOfPath(path);
         if (pathGame == 0) {
             return;
         }
-        if (pathGame != game) {
-            refill(pathGame);
-        }
-        game = pathGame;
         const ModelFile* f = file(path);
-        if (f == nullptr || !f->loads(game)) {
+        if (f == nullptr || !f->loads(pathGame)) {
             ++failedLoads;
-            loadedFrom.clear();
             messages.push_back({QMessageBox::Warning, texts::loadFailure(), true});
             return;
         }
         ++loads;
+        game = pathGame;
         fields = fieldsOf(f->bytes, game);
         loadedFrom = path;
     }
@@ -285,13 +273,8 @@ struct Model {
                 text = QString::number(largest);
             }
         }
-        if (game == 0) {
-            return;
-        }
-        if (loadedFrom.isEmpty() || loadedFrom != fileName) {
-            ++refusedSaves;
-            messages.push_back({QMessageBox::Warning, texts::noCharacterLoaded(fileName), true});
-            return;
+        if (loadedFrom.isEmpty()) {
+            return;  // nothing loaded yet: nowhere to write
         }
         const auto refuse = [&](const QString& caption) {
             ++refusedSaves;
@@ -335,7 +318,7 @@ struct Model {
 
         ++writtenSaves;
         const GameLayout& layout = layoutOf(game);
-        QByteArray& bytes = file(fileName)->bytes;
+        QByteArray& bytes = file(loadedFrom)->bytes;
         bytes.replace(0, name.size() + 1, name + '\0');
         const int numberAt[6] = {layout.experience, layout.gold,       layout.points,
                                  layout.points + 2, layout.points + 6, layout.points + 4};
@@ -647,6 +630,10 @@ void SessionTest::randomSession() {
             problem = QStringLiteral("the window is at game %1 instead of %2")
                           .arg(window.currentGame())
                           .arg(model.game);
+        }
+        if (problem.isEmpty() && window.loadedFileName() != model.loadedFrom) {
+            problem = QStringLiteral("the window saves into \"%1\" instead of \"%2\"")
+                          .arg(window.loadedFileName(), model.loadedFrom);
         }
         if (problem.isEmpty() && window.characterFileName() != model.fileName) {
             problem = QStringLiteral("the window names the file \"%1\" instead of \"%2\"")

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 void ScriptedInteraction::showMessage(QMessageBox::Icon icon, const QString& text,
@@ -87,4 +88,31 @@ QStringList characterFieldTexts(QWidget* window) {
         texts << fieldText(window, name);
     }
     return texts;
+}
+
+QStringList windowState(QWidget* window) {
+    QStringList state;
+    for (const QString& name : characterFieldNames()) {
+        if (const auto* list = child<QComboBox>(window, name)) {
+            QStringList entries;
+            for (int row = 0; row < list->count(); ++row) {
+                entries << list->itemText(row);
+            }
+            state << QStringLiteral("%1: entry %2 of [%3], showing \"%4\"")
+                         .arg(name)
+                         .arg(list->currentIndex())
+                         .arg(entries.join(QLatin1Char('|')), list->currentText());
+        } else {
+            const auto* line = child<QLineEdit>(window, name);
+            state << QStringLiteral("%1: \"%2\"%3")
+                         .arg(name, line->text(),
+                              line->isEnabled() ? QString() : QStringLiteral(", disabled"));
+        }
+    }
+    state << QStringLiteral("lblItemExtra: %1")
+                 .arg(child<QLabel>(window, "lblItemExtra")
+                          ->palette()
+                          .color(QPalette::WindowText)
+                          .name());
+    return state;
 }

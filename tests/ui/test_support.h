@@ -68,3 +68,8 @@ QStringList characterFieldTexts(QWidget* window);
 
 // What one of those fields shows: a line's text, or the text of a list's entry.
 QString fieldText(QWidget* window, const QString& name);
+
+// Everything of the window that shows or holds the character, one line each: every field's
+// text, every list's entries and selection, whether each uses count can be edited, and the
+// colour of the uses heading. Two of them differ wherever the window changed.
+QStringList windowState(QWidget* window);
