@@ -51,18 +51,57 @@ const NumberCase kNumberCases[] = {
     {"-0.5", I16, Ok, 0},
     {"2.51", I16, Ok, 3},
     {"-2.49", I16, Ok, -2},
+    {"1.5", I16, Ok, 2},
+    {"2.5e0", I16, Ok, 2},
+    // A hair's breadth from a half, closer than a double can tell: the digits as typed decide.
+    {"2.50000000000000000001", I16, Ok, 3},
+    {"2.49999999999999999999", I16, Ok, 2},
+    {"-2.50000000000000000001", I16, Ok, -3},
+    {"-2.49999999999999999999", I16, Ok, -2},
+    {"1.49999999999999999999", I16, Ok, 1},
+    {"1.50000000000000000001", I16, Ok, 2},
+    {"-1.49999999999999999999", I16, Ok, -1},
+    {"0.50000000000000000001", I16, Ok, 1},
+    {"0.49999999999999999999", I16, Ok, 0},
+    {"-0.50000000000000000001", I16, Ok, -1},
+    {"2.5" + std::string(400, '0') + "1", I16, Ok, 3},
+    {"2.4" + std::string(400, '9'), I16, Ok, 2},
+    {"3.5" + std::string(400, '0'), I16, Ok, 4},
+    {"-4.5" + std::string(400, '0'), I16, Ok, -4},
+    // The point moved by the exponent, across the digits and beyond them.
+    {"0.000000000000000000000000000025e29", I16, Ok, 2},
+    {"0.000000000000000000000000000035e29", I16, Ok, 4},
+    {"250000000000000000000001e-23", I16, Ok, 3},
+    {"5e-1", I16, Ok, 0},
+    {"5.000000000000000000001e-1", I16, Ok, 1},
+    {"0.0250e2", I16, Ok, 2},
+    {"0.0350e2", I16, Ok, 4},
+    {"3e4", I16, Ok, 30000},
+    {"2.5e-0", I16, Ok, 2},
+    {"1" + std::string(400, '0') + "e-398", I16, Ok, 100},
+    {"0." + std::string(400, '0') + "7e401", I16, Ok, 7},
+    {std::string(400, '0') + "7", I16, Ok, 7},
     // The limits, after rounding.
     {"32767", I16, Ok, 32767},
     {"32767.4", I16, Ok, 32767},
+    {"32767.49999999999999999999", I16, Ok, 32767},
     {"32767.5", I16, Above},
+    {"32766.5", I16, Ok, 32766},
     {"32768", I16, Above},
     {"-32768", I16, Ok, -32768},
     {"-32768.5", I16, Ok, -32768},
+    {"-32768.50000000000000000001", I16, Below},
     {"-32768.6", I16, Below},
     {"-40000", I16, Below},
     {"40000", I16, Above},
     {"2147483647", I32, Ok, 2147483647},
     {"-2147483648", I32, Ok, -2147483648LL},
+    {"2147483647.49999999999999999999", I32, Ok, 2147483647},
+    {"2147483647.5", I32, Above},
+    {"2147483646.5", I32, Ok, 2147483646},
+    {"-2147483648.5", I32, Ok, -2147483648LL},
+    {"-2147483648.50000000000000000001", I32, Below},
+    {"-2147483647.5", I32, Ok, -2147483648LL},
     {"2147483648", I32, Above},
     {"-2147483649", I32, Below},
     {"3000000000", I32, Above},
@@ -72,6 +111,9 @@ const NumberCase kNumberCases[] = {
     {"256", Byte, Above},
     {"-1", Byte, Below},
     {"-0.4", Byte, Ok, 0},
+    {"-0.5", Byte, Ok, 0},
+    {"-0.50000000000000000001", Byte, Below},
+    {"255.49999999999999999999", Byte, Ok, 255},
     {"255.5", Byte, Above},
     {"254.5", Byte, Ok, 254},
     // Spellings the rule accepts.
@@ -87,11 +129,26 @@ const NumberCase kNumberCases[] = {
     {"007", I16, Ok, 7},
     {"1e-999", I32, Ok, 0},
     {"0e999999999999999999999", I32, Ok, 0},
+    {"0.000e-999999999999999999999", I32, Ok, 0},
     // Far out of range without overflowing anything.
     {kFourHundredDigits, I32, Above},
     {"-" + kFourHundredDigits, I32, Below},
+    {kFourHundredDigits + "e-390", I32, Ok, 1777777778},
+    {kFourHundredDigits + "e-389", I32, Above},
     {"1e999", I16, Above},
     {"-1e999", Byte, Below},
+    {"1e999999", I32, Above},
+    {"-1e999999", I32, Below},
+    {"1e-999999", I32, Ok, 0},
+    {"-1e-999999", I32, Ok, 0},
+    {"9e99999999999999999999999999", I32, Above},
+    {"-9e99999999999999999999999999", I16, Below},
+    {"9e-99999999999999999999999999", I32, Ok, 0},
+    {kFourHundredDigits + "e-99999999999999999999999999", I32, Ok, 0},
+    {"0." + std::string(400, '0') + "1e99999999999999999999999999", Byte, Above},
+    {"2147483648e0", I32, Above},
+    {"21474836475e-1", I32, Above},
+    {"-21474836485e-1", I32, Ok, -2147483648LL},
     {"0." + std::string(400, '0') + "1", I16, Ok, 0},
     // Not numbers.
     {"", I16, Not},
@@ -156,6 +213,54 @@ std::string caseName(const ::testing::TestParamInfo<NumberCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(records, NumberRuleTest, ::testing::ValuesIn(kNumberCases), caseName);
+
+// The repair before saving reads a text as a double and puts the field's largest value in place
+// of one that reads above it; a text that reads as the largest value itself stays as typed. Then
+// the number rule stores it. Whatever the rule finds too large must be replaced, or the save
+// would refuse a field the repair was meant to fix.
+struct RepairCase {
+    std::string text;
+    NumberWidth width;
+    std::string repaired;  // the text after the repair
+    std::int64_t stored;
+};
+
+void PrintTo(const RepairCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
+
+const RepairCase kRepairCases[] = {
+    {"32767.5", I16, "32767", 32767},
+    {"32767.50000000000000000001", I16, "32767", 32767},
+    {"32767.49999999999999999999", I16, "32767", 32767},  // reads as 32767.5
+    {"32767.4", I16, "32767", 32767},
+    {"32767.00000000000000000001", I16, "32767.00000000000000000001", 32767},  // reads as 32767
+    {"3.2767e4", I16, "3.2767e4", 32767},
+    {"-32768.5", I16, "-32768.5", -32768},
+    {"2147483647.5", I32, "2147483647", 2147483647},
+    {"2147483647.49999999999999999999", I32, "2147483647", 2147483647},
+    {"2147483647.0000001", I32, "2147483647.0000001", 2147483647},  // reads as 2147483647
+    {"1e999999", I32, "2147483647", 2147483647},
+    {"9" + std::string(400, '9'), I16, "32767", 32767},
+};
+
+class RepairThenRuleTest : public ::testing::TestWithParam<RepairCase> {};
+
+TEST_P(RepairThenRuleTest, StoresWhatTheRepairLeaves) {
+    const RepairCase& c = GetParam();
+    const std::optional<double> read = numericValue(c.text);
+    ASSERT_TRUE(read.has_value());
+    const std::int64_t largest = largestValue(c.width);
+    const std::string repaired =
+        *read > static_cast<double>(largest) ? std::to_string(largest) : c.text;
+    EXPECT_EQ(repaired, c.repaired);
+
+    const WholeNumber number = toWholeNumber(repaired, c.width);
+    EXPECT_EQ(number.status, NumberStatus::Ok);
+    EXPECT_EQ(number.value, c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(records, RepairThenRuleTest, ::testing::ValuesIn(kRepairCases));
 
 TEST(records_NumericValue, UsesAPointWhateverTheProcessLocale) {
     const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
