@@ -4,6 +4,7 @@
 // Usage: open_save_cycles [CYCLES]   (10000 when not given)
 // Prints: rss-kB start <kB> warm <kB> end <kB> cycles <n>
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <cstdio>
@@ -29,7 +30,9 @@ int main(int argc, char* argv[]) {
                              files.write("hero.tw", dunmarrow::Game::Two, 1)};
     auto answers = std::make_unique<PathInteraction>();
     PathInteraction* dialog = answers.get();
-    MainWindow window(std::move(answers));
+    dunmarrow::MainWindow window(std::move(answers));
+    QAction* open = window.findChild<QAction*>(QStringLiteral("mnuOpen"));
+    QAction* save = window.findChild<QAction*>(QStringLiteral("mnuSave"));
     window.show();
     QApplication::processEvents();
     auto* gold = window.findChild<QLineEdit*>(QStringLiteral("txtGold"));
@@ -38,9 +41,9 @@ int main(int argc, char* argv[]) {
     long long warm = 0;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         dialog->path = paths[cycle % 2];
-        window.openCharacter();
+        open->trigger();
         gold->setText(QString::number(cycle));
-        window.saveCharacter();
+        save->trigger();
         QApplication::processEvents();  // draws the window, as between two commands
         if (cycle == kWarmCycles) {
             warm = residentKilobytes();

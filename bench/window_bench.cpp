@@ -1,6 +1,6 @@
 // The window's work next to the least that work can cost, each pair measured in the same run
 // (bench/run divides one by the other):
-// - switching the eight item lists to the other game's names (MainWindow::loadItems), against
+// - switching the eight item lists to the other game's names (CharacterForm::setGame), against
 //   filling one QComboBox with 128 names;
 // - opening a character, from the chosen path to the filled fields, against the codec's load
 //   plus setting the same fields of a bare form directly;
@@ -9,6 +9,7 @@
 // Open and Save run in turns with their baselines (see inTurns).
 // The window is not shown, so no painting is measured on either side.
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "catalogue.h"
+#include "character_form.h"
 #include "charset.h"
 #include "codec.h"
 #include "main_window.h"
@@ -43,21 +45,28 @@ std::string filePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-// The window with a stand-in for the open dialog.
+// The window with a stand-in for the open dialog, commanded through its menu.
 struct EditorWindow {
     PathInteraction* dialog;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<dunmarrow::MainWindow> window;
+    dunmarrow::CharacterForm* form;
+    QAction* openAction;
+    QAction* saveAction;
 
     EditorWindow() {
         auto answers = std::make_unique<PathInteraction>();
         dialog = answers.get();
-        window = std::make_unique<MainWindow>(std::move(answers));
+        window = std::make_unique<dunmarrow::MainWindow>(std::move(answers));
+        form = window->findChild<dunmarrow::CharacterForm*>();
+        openAction = window->findChild<QAction*>(QStringLiteral("mnuOpen"));
+        saveAction = window->findChild<QAction*>(QStringLiteral("mnuSave"));
     }
 
     void open(const QString& path) {
         dialog->path = path;
-        window->openCharacter();
+        openAction->trigger();
     }
+    void save() { saveAction->trigger(); }
 };
 
 // The character's fields with nothing behind them: plain line edits and editable lists sharing
@@ -121,7 +130,7 @@ void BM_LoadItemsSwitch(benchmark::State& state) {
     bool second = false;
     for (auto _ : state) {
         second = !second;
-        editor.window->loadItems(second ? Game::Two : Game::One);
+        editor.form->setGame(second ? Game::Two : Game::One);
     }
 }
 
@@ -179,7 +188,7 @@ void openInTurns(benchmark::State& state, Side timed) {
         [&] {
             editor.open(paths[editorNext]);
             editorNext ^= 1;
-            return editor.window->currentGame() == static_cast<int>(Game::Two);
+            return editor.form->game() == Game::Two;
         },
         [&] {
             const dunmarrow::LoadResult loaded =
@@ -202,7 +211,7 @@ void saveInTurns(benchmark::State& state, Side timed) {
     inTurns(
         state, timed,
         [&] {
-            editor.window->saveCharacter();  // a failure ends the run (PathInteraction)
+            editor.save();  // a failure ends the run (PathInteraction)
             return true;
         },
         [&] { return !dunmarrow::saveCharacter(path, Game::Two, form.read()); });

@@ -13,7 +13,7 @@
 #include "user_interaction.h"
 
 // Answers every open with the path it holds; shows nothing.
-class PathInteraction : public UserInteraction {
+class PathInteraction : public dunmarrow::UserInteraction {
 public:
     QString path;
 

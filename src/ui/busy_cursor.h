@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+namespace dunmarrow {
+
 // Shows the busy pointer over the whole program for as long as it lives.
 class BusyCursor {
 public:
@@ -10,3 +12,5 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+}  // namespace dunmarrow

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // The window's colours: yellow captions on black, and the grey of an inactive uses column.
-namespace colours {
+namespace dunmarrow::colours {
 
 inline const QColor kCaption{255, 255, 0};
 inline const QColor kInactiveColumn{192, 192, 192};
@@ -16,4 +16,4 @@ inline void setTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
-}  // namespace colours
+}  // namespace dunmarrow::colours

@@ -1,25 +1,36 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QStringList>
+#include <array>
+#include <optional>
 
-// What the eight item lists and their completers show, one model shared by all of them: the
-// rows of one game's model of item names at a time (row c is item code c), every role as that
-// model gives it. Switching to another game's names of the same length tells the lists once
-// that every name changed. Giving each list the other game's model instead would cost each list
-// and each completer a reset, and leave a selection model behind in each list every time.
+#include "game.h"
+
+namespace dunmarrow {
+
+// The item names that the eight item lists and their completers show, one model shared by all
+// of them: the names of one game at a time, row c being item code c (also given as Qt::UserRole).
+// Nothing is shown until a game is set. Switching to the other game tells the lists once that
+// every name changed, rather than resetting each list and each completer.
 class ItemListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    using QAbstractListModel::QAbstractListModel;
+    explicit ItemListModel(QObject* parent = nullptr);
 
-    // Shows the rows of column 0 of the names, or nothing when null. The names must not change
-    // while they are shown, and must outlive their showing.
-    void show(const QAbstractItemModel* names);
+    std::optional<Game> game() const { return game_; }
+    void setGame(Game game);
+
+    // Every name of a game, in code order, whether or not it is shown.
+    const QStringList& names(Game game) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    const QAbstractItemModel* names_ = nullptr;
+    std::array<QStringList, 2> names_;  // game 1, game 2
+    std::optional<Game> game_;
 };
+
+}  // namespace dunmarrow

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace dunmarrow {
+
 namespace {
 
 const char* const kDesignGeometry = "designGeometry";
@@ -105,3 +107,5 @@ void applyLayoutScale(QWidget* form, QSize designSize, double scale) {
     }
     form->setFixedSize(scaled(designSize.width()), scaled(designSize.height()));
 }
+
+}  // namespace dunmarrow

@@ -9,8 +9,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Dunmarrow Editor"));
     // The menu entry the desktop shows the window under (packaging/CMakeLists.txt names it).
     QGuiApplication::setDesktopFileName(QStringLiteral(DUNMARROW_APP_ID));
-    QApplication::setWindowIcon(pictures::applicationIcon());
-    MainWindow window;
+    QApplication::setWindowIcon(dunmarrow::pictures::applicationIcon());
+    dunmarrow::MainWindow window;
     window.show();
     return QApplication::exec();
 }

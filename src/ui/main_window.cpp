@@ -1,103 +1,57 @@
 #include "main_window.h"
 
-#include <QComboBox>
+#include <QAction>
+#include <QFile>
 #include <QLabel>
-#include <QLayout>
-#include <QLineEdit>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStandardItemModel>
 #include <QWindow>
 
-#include "catalogue.h"
-#include "colours.h"
-#include "field_repair.h"
-#include "layout_scale.h"
-#include "name_validator.h"
+#include "busy_cursor.h"
+#include "character_form.h"
 #include "pictures.h"
 #include "ui_main_window.h"
+#include "window_texts.h"
+
+namespace dunmarrow {
 
 namespace {
 
-// The client area the form is designed for, below the menu bar.
-constexpr QSize kDesignClientSize{457, 276};
+std::string filePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
-// The names of every item of a game, in code order: the entry at position c is item code c.
-QStandardItemModel* makeItemModel(dunmarrow::Game game, QObject* parent) {
-    auto* model = new QStandardItemModel(dunmarrow::kItemCodes, 1, parent);
-    for (int code = 0; code < dunmarrow::kItemCodes; ++code) {
-        const std::string_view name = dunmarrow::itemName(code, game);
-        auto* item =
-            new QStandardItem(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
-        item->setData(code, Qt::UserRole);
-        model->setItem(code, item);
+// The game a path belongs to, decided by the end of the whole path, case and all.
+std::optional<Game> gameOfPath(const QString& path) {
+    if (path.endsWith(QStringLiteral("tpw"))) {
+        return Game::One;
     }
-    return model;
+    if (path.endsWith(QStringLiteral("tw"))) {
+        return Game::Two;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 MainWindow::MainWindow(std::unique_ptr<UserInteraction> interaction, QWidget* parent)
     : QMainWindow(parent),
-      ui_(std::make_unique<Ui::MainWindow>()),
+      form_(new CharacterForm(this)),
       interaction_(interaction ? std::move(interaction)
                                : std::make_unique<DesktopInteraction>(this)) {
-    ui_->setupUi(this);
-    itemModels_ = {makeItemModel(dunmarrow::Game::One, this),
-                   makeItemModel(dunmarrow::Game::Two, this)};
-
-    ui_->Image1->setPixmap(pictures::banner(devicePixelRatioF()));
     setWindowIcon(pictures::applicationIcon());
-    ui_->txtName->setValidator(new NameValidator(ui_->txtName));
-
-    setUpItemSlots();
-    applyColours();
-    applyLayoutScale();
-    connectCommands();
+    createActions();
     centreOnScreen();
-    ui_->txtName->setFocus();
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::connectCommands() {
-    connect(ui_->mnuOpen, &QAction::triggered, this, &MainWindow::openCharacter);
-    connect(ui_->mnuSave, &QAction::triggered, this, &MainWindow::saveCharacter);
-    connect(ui_->mnuExit, &QAction::triggered, this, &MainWindow::close);
-    connect(ui_->mnuAbout, &QAction::triggered, this, &MainWindow::showAbout);
-}
-
-void MainWindow::applyColours() {
-    QPalette form = ui_->centralwidget->palette();
-    form.setColor(QPalette::Window, Qt::black);
-    ui_->centralwidget->setPalette(form);
-    ui_->centralwidget->setAutoFillBackground(true);
-    for (QLabel* label : ui_->centralwidget->findChildren<QLabel*>()) {
-        colours::setTextColour(label, colours::kCaption);
-    }
-}
-
-void MainWindow::applyLayoutScale() {
-    QStringList names;
-    QString widestName;
-    int widestAdvance = -1;
-    const QFontMetrics metrics = ui_->txtName->fontMetrics();
-    for (const QStandardItemModel* model : itemModels_) {
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QString name = model->item(row)->text();
-            names << name;
-            // Item names are the longest names a character is likely to carry.
-            const int advance = metrics.horizontalAdvance(name);
-            if (advance > widestAdvance) {
-                widestAdvance = advance;
-                widestName = name;
-            }
-        }
-    }
-    layoutScale_ = requiredLayoutScale(ui_->centralwidget, names, widestName);
-    ::applyLayoutScale(ui_->centralwidget, kDesignClientSize, layoutScale_);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    layout()->activate();
+void MainWindow::createActions() {
+    const Ui::MainWindow& ui = form_->ui();
+    connect(ui.mnuOpen, &QAction::triggered, this, &MainWindow::openCharacter);
+    connect(ui.mnuSave, &QAction::triggered, this, &MainWindow::saveCharacter);
+    connect(ui.mnuExit, &QAction::triggered, this, &MainWindow::close);
+    connect(ui.mnuAbout, &QAction::triggered, this, &MainWindow::showAbout);
 }
 
 void MainWindow::centreOnScreen() {
@@ -119,9 +73,10 @@ void MainWindow::showEvent(QShowEvent* event) {
         centreOnScreen();
         // The banner is drawn for the pixel ratio of the screen the window is on, again only
         // when that differs from the ratio it was drawn for.
-        const auto drawBanner = [this] {
-            if (ui_->Image1->pixmap().devicePixelRatio() != devicePixelRatioF()) {
-                ui_->Image1->setPixmap(pictures::banner(devicePixelRatioF()));
+        QLabel* banner = form_->ui().Image1;
+        const auto drawBanner = [this, banner] {
+            if (banner->pixmap().devicePixelRatio() != devicePixelRatioF()) {
+                banner->setPixmap(pictures::banner(devicePixelRatioF()));
             }
         };
         drawBanner();
@@ -129,12 +84,66 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
 }
 
-std::array<NumericField, 6> MainWindow::numericFields() const {
-    using dunmarrow::NumberWidth;
-    return {{{ui_->txtExperience, NumberWidth::Int32},
-             {ui_->txtGold, NumberWidth::Int32},
-             {ui_->txtHitPointsMax, NumberWidth::Int16},
-             {ui_->txtHitPointsCurrent, NumberWidth::Int16},
-             {ui_->txtSpellPointsMax, NumberWidth::Int16},
-             {ui_->txtSpellPointsCurrent, NumberWidth::Int16}}};
+void MainWindow::openCharacter() {
+    const QString path = interaction_->chooseCharacterFile();
+    if (path.isEmpty()) {
+        return;  // cancelled: the character and the file it came from stay as they were
+    }
+    characterFileName_ = path;
+    std::optional<FileError> failure;
+    {
+        const BusyCursor busy;
+        // Any other path loads nothing.
+        if (const auto game = gameOfPath(path)) {
+            failure = loadCharacter(path, *game);
+        }
+    }
+    if (failure) {
+        interaction_->showMessage(
+            QMessageBox::Warning, texts::loadFailure(),
+            texts::loadFailureDetails(path, QString::fromStdString(failure->describe())));
+    }
 }
+
+std::optional<FileError> MainWindow::loadCharacter(const QString& path, Game game) {
+    // The whole record is read and checked before anything in the window changes, so that a
+    // file that fails leaves the shown character, and the file Save writes it to, as they were.
+    const LoadResult loaded = dunmarrow::loadCharacter(filePath(path), game, *files_);
+    if (!loaded.ok()) {
+        return loaded.error();
+    }
+    if (game_ != game) {
+        form_->setGame(game);
+    }
+    game_ = game;
+    form_->show(loaded.character(), game);
+    loadedFileName_ = path;
+    return std::nullopt;
+}
+
+void MainWindow::saveCharacter() {
+    form_->repairNumbers();
+    if (!game_) {
+        return;  // nothing has been loaded, so there is nowhere to save to
+    }
+    const auto fields = form_->read(*game_);
+    if (const auto* problem = std::get_if<FieldProblem>(&fields)) {
+        interaction_->showMessage(QMessageBox::Warning,
+                                  texts::fieldNotSaved(problem->field, problem->reason));
+        return;
+    }
+    const auto failure = dunmarrow::saveCharacter(filePath(loadedFileName_), *game_,
+                                                  std::get<Character>(fields), *files_);
+    if (failure) {
+        interaction_->showMessage(
+            QMessageBox::Warning,
+            texts::saveFailed(loadedFileName_, QString::fromStdString(failure->describe()),
+                              failure->fileMayBeChanged));
+    }
+}
+
+void MainWindow::showAbout() {
+    interaction_->showMessage(QMessageBox::Information, texts::about(interaction_->today()));
+}
+
+}  // namespace dunmarrow

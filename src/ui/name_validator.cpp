@@ -2,11 +2,15 @@
 
 #include "charset.h"
 
+namespace dunmarrow {
+
 QValidator::State NameValidator::validate(QString& input, int& /*position*/) const {
     for (const char32_t character : input.toUcs4()) {
-        if (!dunmarrow::byteFromCharacter(character)) {
+        if (!byteFromCharacter(character)) {
             return Invalid;
         }
     }
     return Acceptable;
 }
+
+}  // namespace dunmarrow

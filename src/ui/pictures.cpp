@@ -7,7 +7,7 @@
 #include "art/icon.xpm"
 #include "art/icon@2x.xpm"
 
-namespace pictures {
+namespace dunmarrow::pictures {
 
 QPixmap banner(qreal devicePixelRatio) {
     // Only the picture needed is read.
@@ -29,4 +29,4 @@ QIcon applicationIcon() {
     return icon;
 }
 
-}  // namespace pictures
+}  // namespace dunmarrow::pictures

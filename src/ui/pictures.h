@@ -6,7 +6,7 @@
 
 // The program's pictures, drawn by scripts/make-art and compiled in. Each comes in two sizes, so
 // that it stays sharp on a screen of device pixel ratio 2.
-namespace pictures {
+namespace dunmarrow::pictures {
 
 // The title banner's size in the window, in device-independent pixels.
 inline constexpr QSize kBannerSize{297, 67};
@@ -18,4 +18,4 @@ QPixmap banner(qreal devicePixelRatio);
 // The program's icon, 32x32 and 64x64.
 QIcon applicationIcon();
 
-}  // namespace pictures
+}  // namespace dunmarrow::pictures

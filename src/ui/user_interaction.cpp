@@ -4,6 +4,8 @@
 
 #include "window_texts.h"
 
+namespace dunmarrow {
+
 DesktopInteraction::DesktopInteraction(QWidget* parent) : parent_(parent) {}
 
 QFileDialog* DesktopInteraction::fileDialog() {
@@ -37,3 +39,5 @@ void DesktopInteraction::showMessage(QMessageBox::Icon icon, const QString& text
 QDate DesktopInteraction::today() const {
     return QDate::currentDate();
 }
+
+}  // namespace dunmarrow

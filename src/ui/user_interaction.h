@@ -7,6 +7,8 @@
 class QFileDialog;
 class QWidget;
 
+namespace dunmarrow {
+
 // Everything the window asks of the person in front of it: the file to open, the messages it
 // shows, and today's date. Tests substitute their own answers.
 class UserInteraction {
@@ -41,3 +43,5 @@ private:
     QWidget* parent_;
     QFileDialog* fileDialog_ = nullptr;
 };
+
+}  // namespace dunmarrow

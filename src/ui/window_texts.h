@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // The exact texts the window shows.
-namespace texts {
+namespace dunmarrow::texts {
 
 inline const QString kProgramTitle = QStringLiteral("Dunmarrow Editor");
 inline const QString kOpenDialogTitle = QStringLiteral("Open a Character");
@@ -53,4 +53,4 @@ inline QString saveFailed(const QString& path, const QString& reason, bool fileM
                               : QStringLiteral("The file was not changed."));
 }
 
-}  // namespace texts
+}  // namespace dunmarrow::texts

@@ -26,18 +26,15 @@ private slots:
     void menuWorksThroughAccessKeys();
 
 private:
-    std::unique_ptr<MainWindow> window_;
-    ScriptedInteraction* script_ = nullptr;
+    std::unique_ptr<WindowFixture> editor_;
 };
 
 void AccessibilityTest::init() {
-    auto script = std::make_unique<ScriptedInteraction>();
-    script_ = script.get();
-    window_ = std::make_unique<MainWindow>(std::move(script));
+    editor_ = std::make_unique<WindowFixture>();
 }
 
 void AccessibilityTest::cleanup() {
-    window_.reset();
+    editor_.reset();
 }
 
 void AccessibilityTest::controlsAreNamedAfterTheirLabels_data() {
@@ -77,11 +74,11 @@ void AccessibilityTest::controlsAreNamedAfterTheirLabels() {
 
     QWidget* widget = nullptr;
     if (control.endsWith("/text")) {
-        const auto* list = child<QComboBox>(window_.get(), control.section('/', 0, 0));
+        const auto* list = child<QComboBox>(editor_->window.get(), control.section('/', 0, 0));
         QVERIFY(list != nullptr);
         widget = list->lineEdit();
     } else {
-        widget = child<QWidget>(window_.get(), control);
+        widget = child<QWidget>(editor_->window.get(), control);
     }
     QVERIFY(widget != nullptr);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
@@ -106,12 +103,12 @@ void AccessibilityTest::menuWorksThroughAccessKeys() {
     QFETCH(Qt::Key, entryKey);
     QFETCH(QString, action);
 
-    window_->show();
-    QApplication::setActiveWindow(window_.get());
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    editor_->window->show();
+    QApplication::setActiveWindow(editor_->window.get());
+    QVERIFY(QTest::qWaitForWindowActive(editor_->window.get()));
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     const QSignalSpy* chosen = nullptr;
-    for (QAction* entry : window_->findChildren<QAction*>()) {
+    for (QAction* entry : editor_->window->findChildren<QAction*>()) {
         if (entry->menu() == nullptr && !entry->isSeparator()) {
             spies.push_back(std::make_unique<QSignalSpy>(entry, &QAction::triggered));
             if (entry->objectName() == action) {
@@ -121,7 +118,7 @@ void AccessibilityTest::menuWorksThroughAccessKeys() {
     }
     QVERIFY(chosen != nullptr);
 
-    QTest::keyClick(window_.get(), menuKey, Qt::AltModifier);
+    QTest::keyClick(editor_->window.get(), menuKey, Qt::AltModifier);
     QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
     QTest::keyClick(QApplication::activePopupWidget(), entryKey);
 

@@ -99,53 +99,44 @@ private slots:
     void saveReportsFileFailures();
     void aboutCountsTheDays_data();
     void aboutCountsTheDays();
-    void exitClosesWithoutAsking();
+    void closingAsksNothingAndSavesNothing_data();
+    void closingAsksNothingAndSavesNothing();
+    void openShowsTheBusyPointerWhileReading_data();
+    void openShowsTheBusyPointerWhileReading();
 
 private:
-    void open(const QString& path);
-
-    std::unique_ptr<MainWindow> window_;
-    ScriptedInteraction* script_ = nullptr;
-    std::unique_ptr<FixtureFolder> files_;
+    std::unique_ptr<WindowFixture> editor_;
 };
 
 void CommandsTest::init() {
-    auto script = std::make_unique<ScriptedInteraction>();
-    script_ = script.get();
-    window_ = std::make_unique<MainWindow>(std::move(script));
-    files_ = std::make_unique<FixtureFolder>();
+    editor_ = std::make_unique<WindowFixture>();
 }
 
 void CommandsTest::cleanup() {
-    window_.reset();
+    editor_.reset();
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);  // the busy pointer never stays
 }
 
-void CommandsTest::open(const QString& path) {
-    script_->fileChoices << path;
-    window_->findChild<QAction*>("mnuOpen")->trigger();
-}
-
 void CommandsTest::startsEmptyAndCentred() {
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    const QRect screen = window_->screen()->geometry();
-    const QPoint offset = window_->frameGeometry().center() - screen.center();
+    editor_->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor_->window.get()));
+    const QRect screen = editor_->window->screen()->geometry();
+    const QPoint offset = editor_->window->frameGeometry().center() - screen.center();
     QVERIFY2(std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1,
              qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
              QStringLiteral("txtName"));
-    QCOMPARE(window_->currentGame(), 0);
-    QVERIFY(window_->characterFileName().isEmpty());
-    QCOMPARE(child<QComboBox>(window_.get(), "cboItem1")->count(), 0);
+    QCOMPARE(editor_->game(), 0);
+    QVERIFY(editor_->window->characterFileName().isEmpty());
+    QCOMPARE(child<QComboBox>(editor_->window.get(), "cboItem1")->count(), 0);
 }
 
 void CommandsTest::cancellingTheFirstOpenChangesNothing() {
-    window_->openCharacter();  // the script has no file: the dialog is cancelled
-    QCOMPARE(window_->currentGame(), 0);
-    QVERIFY(window_->characterFileName().isEmpty());
-    QVERIFY(script_->messages.isEmpty());
-    QCOMPARE(child<QComboBox>(window_.get(), "cboItem1")->count(), 0);
+    editor_->open(QString());  // the script has no file: the dialog is cancelled
+    QCOMPARE(editor_->game(), 0);
+    QVERIFY(editor_->window->characterFileName().isEmpty());
+    QVERIFY(editor_->script->messages.isEmpty());
+    QCOMPARE(child<QComboBox>(editor_->window.get(), "cboItem1")->count(), 0);
 }
 
 void CommandsTest::openShowsTheCharacter_data() {
@@ -196,12 +187,12 @@ void CommandsTest::openShowsTheCharacter() {
     QFETCH(int, game);
     QFETCH(QStringList, texts);
 
-    const QString path = files_->write(file, characterRecord(game == 1 ? kGame1 : kGame2));
-    open(path);
-    QVERIFY(script_->messages.isEmpty());
-    QCOMPARE(window_->currentGame(), game);
-    QCOMPARE(window_->characterFileName(), path);
-    QCOMPARE(characterFieldTexts(window_.get()), texts);
+    const QString path = editor_->files.write(file, characterRecord(game == 1 ? kGame1 : kGame2));
+    editor_->open(path);
+    QVERIFY(editor_->script->messages.isEmpty());
+    QCOMPARE(editor_->game(), game);
+    QCOMPARE(editor_->window->characterFileName(), path);
+    QCOMPARE(characterFieldTexts(editor_->window.get()), texts);
 }
 
 void CommandsTest::gameIsDecidedByTheEndOfThePath_data() {
@@ -221,35 +212,35 @@ void CommandsTest::gameIsDecidedByTheEndOfThePath() {
     QFETCH(QString, file);
     QFETCH(int, game);
 
-    const QString path = files_->write(file, characterRecord(kGame1));
-    open(path);
-    QCOMPARE(window_->characterFileName(), path);
-    QCOMPARE(window_->currentGame(), game);
-    QVERIFY(script_->messages.isEmpty());
-    QCOMPARE(fieldText(window_.get(), "txtName"),
+    const QString path = editor_->files.write(file, characterRecord(kGame1));
+    editor_->open(path);
+    QCOMPARE(editor_->window->characterFileName(), path);
+    QCOMPARE(editor_->game(), game);
+    QVERIFY(editor_->script->messages.isEmpty());
+    QCOMPARE(fieldText(editor_->window.get(), "txtName"),
              game == 0 ? QString() : QStringLiteral("Sir Eric"));
-    QCOMPARE(child<QComboBox>(window_.get(), "cboItem1")->count(), game == 0 ? 0 : 128);
+    QCOMPARE(child<QComboBox>(editor_->window.get(), "cboItem1")->count(), game == 0 ? 0 : 128);
 }
 
 void CommandsTest::switchingGamesRefillsTheLists() {
-    const QString game1 = files_->write("one.tpw", characterRecord(kGame1));
-    const QString game2 = files_->write("two.tw", characterRecord(kGame2));
-    QComboBox* slot2 = child<QComboBox>(window_.get(), "cboItem2");
-    QLineEdit* uses1 = child<QLineEdit>(window_.get(), "txtItem1Extra");
+    const QString game1 = editor_->files.write("one.tpw", characterRecord(kGame1));
+    const QString game2 = editor_->files.write("two.tw", characterRecord(kGame2));
+    QComboBox* slot2 = child<QComboBox>(editor_->window.get(), "cboItem2");
+    QLineEdit* uses1 = child<QLineEdit>(editor_->window.get(), "txtItem1Extra");
 
-    open(game1);
+    editor_->open(game1);
     QCOMPARE(slot2->currentText(), QStringLiteral("Mace"));
     QVERIFY(!uses1->isEnabled());
-    open(game2);
+    editor_->open(game2);
     QCOMPARE(slot2->currentText(), QStringLiteral("Long Bow"));
     QCOMPARE(slot2->itemText(8), QStringLiteral("Long Bow"));
     QVERIFY(uses1->isEnabled());
     QCOMPARE(uses1->text(), QStringLiteral("10"));
-    open(game1);
+    editor_->open(game1);
     QCOMPARE(slot2->itemText(8), QStringLiteral("Mace"));
     QVERIFY(!uses1->isEnabled());
     QVERIFY(uses1->text().isEmpty());
-    QCOMPARE(window_->currentGame(), 1);
+    QCOMPARE(editor_->game(), 1);
 }
 
 // What is at the second path that a failed or ignored Open chose.
@@ -295,25 +286,25 @@ void CommandsTest::failedOpenChangesNothing() {
     const GameBytes& layout = game == 1 ? kGame1 : kGame2;
 
     FaultyFileAccess fileCalls;
-    window_->setFileAccess(fileCalls);
+    editor_->window->setFileAccess(fileCalls);
     const QByteArray original = characterRecord(layout);
-    const QString first = files_->write(game == 1 ? "first.tpw" : "first.tw", original);
-    open(first);
-    setFieldText(window_.get(), "txtName", QStringLiteral("Ulla"));
-    setFieldText(window_.get(), "txtGold", QStringLiteral("4242"));
-    child<QComboBox>(window_.get(), "cboItem3")->setCurrentIndex(9);
+    const QString first = editor_->files.write(game == 1 ? "first.tpw" : "first.tw", original);
+    editor_->open(first);
+    setFieldText(editor_->window.get(), "txtName", QStringLiteral("Ulla"));
+    setFieldText(editor_->window.get(), "txtGold", QStringLiteral("4242"));
+    child<QComboBox>(editor_->window.get(), "cboItem3")->setCurrentIndex(9);
     if (game == 2) {
-        setFieldText(window_.get(), "txtItem3Extra", QStringLiteral("77"));
+        setFieldText(editor_->window.get(), "txtItem3Extra", QStringLiteral("77"));
     }
-    QVERIFY(script_->messages.isEmpty());
-    const QStringList before = windowState(window_.get());
+    QVERIFY(editor_->script->messages.isEmpty());
+    const QStringList before = windowState(editor_->window.get());
 
     QByteArray secondBytes;
     if (recordOf != 0) {
         secondBytes = characterRecord(recordOf == 1 ? kGame1 : kGame2);
     }
     const int needed = recordOf == 1 ? kGame1.recordSize : kGame2.recordSize;
-    const QString path = files_->path(file);
+    const QString path = editor_->files.path(file);
     switch (static_cast<Second>(second)) {
         case Second::Short:
             secondBytes = secondBytes.left(needed - 1);
@@ -333,34 +324,35 @@ void CommandsTest::failedOpenChangesNothing() {
             break;
     }
     if (!secondBytes.isNull()) {
-        files_->write(file, secondBytes);
+        editor_->files.write(file, secondBytes);
     }
     if (static_cast<Second>(second) == Second::Cancelled) {
-        window_->findChild<QAction*>("mnuOpen")->trigger();
+        editor_->trigger("mnuOpen");
     } else {
-        open(path);
+        editor_->open(path);
     }
     fileCalls.disarm();
 
     if (loadFailure) {
-        QCOMPARE(script_->messages.size(), 1);
-        QCOMPARE(script_->messages[0].icon, QMessageBox::Warning);
-        QCOMPARE(script_->messages[0].text, kLoadFailure);
-        QVERIFY2(script_->messages[0].details.startsWith(
+        QCOMPARE(editor_->script->messages.size(), 1);
+        QCOMPARE(editor_->script->messages[0].icon, QMessageBox::Warning);
+        QCOMPARE(editor_->script->messages[0].text, kLoadFailure);
+        QVERIFY2(editor_->script->messages[0].details.startsWith(
                      QStringLiteral("The character in \"%1\" could not be loaded: ").arg(path)),
-                 qPrintable(script_->messages[0].details));
-        QVERIFY(!script_->messages[0].busyPointerShown);
+                 qPrintable(editor_->script->messages[0].details));
+        QVERIFY(!editor_->script->messages[0].busyPointerShown);
     } else {
-        QVERIFY(script_->messages.isEmpty());
+        QVERIFY(editor_->script->messages.isEmpty());
     }
-    QCOMPARE(windowState(window_.get()), before);
-    QCOMPARE(window_->currentGame(), game);
+    QCOMPARE(windowState(editor_->window.get()), before);
+    QCOMPARE(editor_->game(), game);
     // The path chosen last is still recorded, though Save no longer writes to it.
-    QCOMPARE(window_->characterFileName(), file.isEmpty() ? first : path);
+    QCOMPARE(editor_->window->characterFileName(), file.isEmpty() ? first : path);
 
-    window_->findChild<QAction*>("mnuSave")->trigger();
-    QVERIFY2(script_->messages.size() == (loadFailure ? 1 : 0),
-             qPrintable(script_->messages.value(script_->messages.size() - 1).text));
+    editor_->trigger("mnuSave");
+    QVERIFY2(
+        editor_->script->messages.size() == (loadFailure ? 1 : 0),
+        qPrintable(editor_->script->messages.value(editor_->script->messages.size() - 1).text));
     QByteArray expected = original;
     expected.replace(0, 5, QByteArray("Ulla\0", 5));
     putInt32(expected, layout.gold, 4242);
@@ -378,32 +370,31 @@ void CommandsTest::failedOpenChangesNothing() {
 }
 
 void CommandsTest::saveWritesOnlyTheCharactersBytes_data() {
-    QTest::addColumn<int>("game");
-    QTest::newRow("game 1") << 1;
-    QTest::newRow("game 2") << 2;
+    addGameRows();
 }
 
 void CommandsTest::saveWritesOnlyTheCharactersBytes() {
     QFETCH(int, game);
     const GameBytes& layout = game == 1 ? kGame1 : kGame2;
     const QByteArray original = characterRecord(layout);
-    const QString path = files_->write(game == 1 ? "hero.tpw" : "hero.tw", original);
-    open(path);
+    const QString path = editor_->files.write(game == 1 ? "hero.tpw" : "hero.tw", original);
+    editor_->open(path);
 
-    setFieldText(window_.get(), "txtName", QStringLiteral("Bob"));
-    setFieldText(window_.get(), "txtExperience", QStringLiteral("2147483647"));
-    setFieldText(window_.get(), "txtGold", QStringLiteral("-2147483648"));
-    setFieldText(window_.get(), "txtHitPointsMax", QStringLiteral("-1"));
-    setFieldText(window_.get(), "txtHitPointsCurrent", QStringLiteral("12.5"));
-    setFieldText(window_.get(), "txtSpellPointsMax", QStringLiteral("-32768"));
-    setFieldText(window_.get(), "txtSpellPointsCurrent", QStringLiteral("13.5"));
-    child<QComboBox>(window_.get(), "cboItem1")->setCurrentIndex(8);
-    child<QComboBox>(window_.get(), "cboItem8")->setCurrentIndex(127);
+    setFieldText(editor_->window.get(), "txtName", QStringLiteral("Bob"));
+    setFieldText(editor_->window.get(), "txtExperience", QStringLiteral("2147483647"));
+    setFieldText(editor_->window.get(), "txtGold", QStringLiteral("-2147483648"));
+    setFieldText(editor_->window.get(), "txtHitPointsMax", QStringLiteral("-1"));
+    setFieldText(editor_->window.get(), "txtHitPointsCurrent", QStringLiteral("12.5"));
+    setFieldText(editor_->window.get(), "txtSpellPointsMax", QStringLiteral("-32768"));
+    setFieldText(editor_->window.get(), "txtSpellPointsCurrent", QStringLiteral("13.5"));
+    child<QComboBox>(editor_->window.get(), "cboItem1")->setCurrentIndex(8);
+    child<QComboBox>(editor_->window.get(), "cboItem8")->setCurrentIndex(127);
     if (game == 2) {
-        setFieldText(window_.get(), "txtItem8Extra", QStringLiteral("254.5"));
+        setFieldText(editor_->window.get(), "txtItem8Extra", QStringLiteral("254.5"));
     }
-    window_->saveCharacter();
-    QVERIFY2(script_->messages.isEmpty(), qPrintable(script_->messages.value(0).text));
+    editor_->save();
+    QVERIFY2(editor_->script->messages.isEmpty(),
+             qPrintable(editor_->script->messages.value(0).text));
 
     QByteArray expected = original;
     expected.replace(0, 4, QByteArray("Bob\0", 4));  // the old name's tail stays behind
@@ -424,18 +415,16 @@ void CommandsTest::saveWritesOnlyTheCharactersBytes() {
 }
 
 void CommandsTest::loadAndSaveWithoutEditsKeepsTheFile_data() {
-    QTest::addColumn<int>("game");
-    QTest::newRow("game 1") << 1;
-    QTest::newRow("game 2") << 2;
+    addGameRows();
 }
 
 void CommandsTest::loadAndSaveWithoutEditsKeepsTheFile() {
     QFETCH(int, game);
     const QByteArray original = characterRecord(game == 1 ? kGame1 : kGame2, 4000);
-    const QString path = files_->write(game == 1 ? "hero.tpw" : "hero.tw", original);
-    open(path);
-    window_->saveCharacter();
-    QVERIFY(script_->messages.isEmpty());
+    const QString path = editor_->files.write(game == 1 ? "hero.tpw" : "hero.tw", original);
+    editor_->open(path);
+    editor_->save();
+    QVERIFY(editor_->script->messages.isEmpty());
     QCOMPARE(FixtureFolder::read(path), original);
 }
 
@@ -487,24 +476,25 @@ void CommandsTest::saveRepairsNumericFields() {
     QFETCH(QString, repaired);
 
     for (const QString& other : kNumericFields) {
-        setFieldText(window_.get(), other, QStringLiteral("bad"));
+        setFieldText(editor_->window.get(), other, QStringLiteral("bad"));
     }
-    setFieldText(window_.get(), field, typed);
-    window_->saveCharacter();
+    setFieldText(editor_->window.get(), field, typed);
+    editor_->save();
     for (const QString& other : kNumericFields) {
-        QCOMPARE(fieldText(window_.get(), other), other == field ? repaired : QStringLiteral("0"));
+        QCOMPARE(fieldText(editor_->window.get(), other),
+                 other == field ? repaired : QStringLiteral("0"));
     }
-    QVERIFY(script_->messages.isEmpty());
+    QVERIFY(editor_->script->messages.isEmpty());
 }
 
 void CommandsTest::saveBeforeOpenWritesNothing() {
-    window_->saveCharacter();
+    editor_->save();
     for (const QString& field : kNumericFields) {
-        QCOMPARE(fieldText(window_.get(), field), QStringLiteral("0"));
+        QCOMPARE(fieldText(editor_->window.get(), field), QStringLiteral("0"));
     }
-    QCOMPARE(fieldText(window_.get(), "txtName"), QString());
-    QVERIFY(script_->messages.isEmpty());
-    QCOMPARE(window_->currentGame(), 0);
+    QCOMPARE(fieldText(editor_->window.get(), "txtName"), QString());
+    QVERIFY(editor_->script->messages.isEmpty());
+    QCOMPARE(editor_->game(), 0);
 }
 
 void CommandsTest::saveRefusesFieldsThatCannotBeStored_data() {
@@ -548,36 +538,37 @@ void CommandsTest::saveRefusesFieldsThatCannotBeStored() {
     QFETCH(QString, named);
 
     const QByteArray original = characterRecord(game == 1 ? kGame1 : kGame2);
-    const QString path = files_->write(game == 1 ? "hero.tpw" : "hero.tw", original);
-    open(path);
-    if (auto* list = child<QComboBox>(window_.get(), field)) {
+    const QString path = editor_->files.write(game == 1 ? "hero.tpw" : "hero.tw", original);
+    editor_->open(path);
+    if (auto* list = child<QComboBox>(editor_->window.get(), field)) {
         list->lineEdit()->selectAll();
         QTest::keyClicks(list->lineEdit(), text);
         QCOMPARE(list->currentIndex(), -1);
     } else {
-        setFieldText(window_.get(), field, text);  // put in by program: no validator
+        setFieldText(editor_->window.get(), field, text);  // put in by program: no validator
     }
-    const QStringList before = characterFieldTexts(window_.get());
-    window_->saveCharacter();
+    const QStringList before = characterFieldTexts(editor_->window.get());
+    editor_->save();
 
-    QCOMPARE(script_->messages.size(), 1);
-    QCOMPARE(script_->messages[0].icon, QMessageBox::Warning);
-    QVERIFY2(script_->messages[0].text.startsWith(
+    QCOMPARE(editor_->script->messages.size(), 1);
+    QCOMPARE(editor_->script->messages[0].icon, QMessageBox::Warning);
+    QVERIFY2(editor_->script->messages[0].text.startsWith(
                  QStringLiteral("The character was not saved: %1 ").arg(named)),
-             qPrintable(script_->messages[0].text));
-    QVERIFY(script_->messages[0].text.endsWith(QStringLiteral("The file was not changed.")));
+             qPrintable(editor_->script->messages[0].text));
+    QVERIFY(
+        editor_->script->messages[0].text.endsWith(QStringLiteral("The file was not changed.")));
     QCOMPARE(FixtureFolder::read(path), original);
-    QCOMPARE(characterFieldTexts(window_.get()), before);
+    QCOMPARE(characterFieldTexts(editor_->window.get()), before);
 }
 
 void CommandsTest::cancelAfterOpenKeepsTheFile() {
-    const QString path = files_->write("hero.tw", characterRecord(kGame2));
-    open(path);
-    window_->openCharacter();  // cancelled
-    QCOMPARE(window_->characterFileName(), path);
-    setFieldText(window_.get(), "txtGold", QStringLiteral("300"));
-    window_->saveCharacter();
-    QVERIFY(script_->messages.isEmpty());
+    const QString path = editor_->files.write("hero.tw", characterRecord(kGame2));
+    editor_->open(path);
+    editor_->open(QString());  // cancelled
+    QCOMPARE(editor_->window->characterFileName(), path);
+    setFieldText(editor_->window.get(), "txtGold", QStringLiteral("300"));
+    editor_->save();
+    QVERIFY(editor_->script->messages.isEmpty());
     QCOMPARE(FixtureFolder::read(path).mid(kGame2.gold, 4), QByteArray("\x2c\x01\0\0", 4));
 }
 
@@ -590,14 +581,14 @@ void CommandsTest::saveReportsFileFailures_data() {
 
 void CommandsTest::saveReportsFileFailures() {
     QFETCH(QString, failure);
-    const QString path = files_->write("hero.tpw", characterRecord(kGame1));
-    open(path);
+    const QString path = editor_->files.write("hero.tpw", characterRecord(kGame1));
+    editor_->open(path);
     QByteArray expected;
     if (failure == "deleted") {
         QVERIFY(QFile::remove(path));
     } else if (failure == "truncated") {
         expected = characterRecord(kGame1).left(40);
-        files_->write("hero.tpw", expected);
+        editor_->files.write("hero.tpw", expected);
     } else {
         if (runningAsRoot()) {
             QSKIP("permissions are not enforced for root");
@@ -605,12 +596,12 @@ void CommandsTest::saveReportsFileFailures() {
         expected = FixtureFolder::read(path);
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
     }
-    setFieldText(window_.get(), "txtGold", QStringLiteral("5"));
-    window_->saveCharacter();
+    setFieldText(editor_->window.get(), "txtGold", QStringLiteral("5"));
+    editor_->save();
 
-    QCOMPARE(script_->messages.size(), 1);
-    QCOMPARE(script_->messages[0].icon, QMessageBox::Warning);
-    const QString text = script_->messages[0].text;
+    QCOMPARE(editor_->script->messages.size(), 1);
+    QCOMPARE(editor_->script->messages[0].icon, QMessageBox::Warning);
+    const QString text = editor_->script->messages[0].text;
     QVERIFY2(
         text.startsWith(QStringLiteral("The character could not be saved to \"%1\": ").arg(path)),
         qPrintable(text));
@@ -619,7 +610,7 @@ void CommandsTest::saveReportsFileFailures() {
     if (!expected.isNull()) {
         QCOMPARE(FixtureFolder::read(path), expected);
     }
-    QCOMPARE(fieldText(window_.get(), "txtGold"), QStringLiteral("5"));
+    QCOMPARE(fieldText(editor_->window.get(), "txtGold"), QStringLiteral("5"));
 }
 
 void CommandsTest::aboutCountsTheDays_data() {
@@ -635,27 +626,69 @@ void CommandsTest::aboutCountsTheDays_data() {
 void CommandsTest::aboutCountsTheDays() {
     QFETCH(QDate, today);
     QFETCH(QString, days);
-    script_->date = today;
-    window_->findChild<QAction*>("mnuAbout")->trigger();
-    QCOMPARE(script_->messages.size(), 1);
-    QCOMPARE(script_->messages[0].icon, QMessageBox::Information);
-    QCOMPARE(script_->messages[0].text,
+    editor_->script->date = today;
+    editor_->trigger("mnuAbout");
+    QCOMPARE(editor_->script->messages.size(), 1);
+    QCOMPARE(editor_->script->messages[0].icon, QMessageBox::Information);
+    QCOMPARE(editor_->script->messages[0].text,
              QStringLiteral("Dunmarrow Editor, by the Dunmarrow Editor team "
                             "<team@dunmarrow-editor.example>\n\nBeta Version.  This version does "
                             "not yet edit Dunmarrow III characters.  That'll be coming in ") +
                  days + QStringLiteral(" days."));
 }
 
-void CommandsTest::exitClosesWithoutAsking() {
-    const QString path = files_->write("hero.tw", characterRecord(kGame2));
-    open(path);
-    setFieldText(window_.get(), "txtGold", QStringLiteral("1"));
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    window_->findChild<QAction*>("mnuExit")->trigger();
-    QVERIFY(!window_->isVisible());
-    QVERIFY(script_->messages.isEmpty());
+void CommandsTest::closingAsksNothingAndSavesNothing_data() {
+    QTest::addColumn<bool>("closeControl");  // the window's own, or Exit in the menu
+    QTest::newRow("Exit") << false;
+    QTest::newRow("the window's close control") << true;
+}
+
+void CommandsTest::closingAsksNothingAndSavesNothing() {
+    QFETCH(bool, closeControl);
+    const QString path = editor_->files.write("hero.tw", characterRecord(kGame2));
+    editor_->open(path);
+    setFieldText(editor_->window.get(), "txtGold", QStringLiteral("1"));
+    editor_->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor_->window.get()));
+    if (closeControl) {
+        // What the window system sends when the user clicks the close control.
+        QCloseEvent close;
+        QApplication::sendEvent(editor_->window->windowHandle(), &close);
+        QVERIFY(close.isAccepted());
+    } else {
+        editor_->trigger("mnuExit");
+    }
+    QVERIFY(!editor_->window->isVisible());
+    QVERIFY(editor_->script->messages.isEmpty());
     QCOMPARE(FixtureFolder::read(path), characterRecord(kGame2));
+}
+
+void CommandsTest::openShowsTheBusyPointerWhileReading_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("game 1") << "hero.tpw" << characterRecord(kGame1);
+    QTest::newRow("game 2") << "hero.tw" << characterRecord(kGame2);
+    QTest::newRow("a file that fails") << "short.tw" << characterRecord(kGame2).left(10);
+}
+
+// The busy pointer is up while the file is read, and down again, also before a message.
+void CommandsTest::openShowsTheBusyPointerWhileReading() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    FaultyFileAccess fileCalls;
+    QList<int> pointers;  // the override pointer's shape at each file call, -1 for none
+    fileCalls.observer = [&pointers](FileCall) {
+        const QCursor* pointer = QGuiApplication::overrideCursor();
+        pointers << (pointer != nullptr ? static_cast<int>(pointer->shape()) : -1);
+    };
+    editor_->window->setFileAccess(fileCalls);
+    editor_->open(editor_->files.write(file, bytes));
+    QVERIFY(!pointers.isEmpty());
+    QCOMPARE(pointers, QList<int>(pointers.size(), static_cast<int>(Qt::WaitCursor)));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    for (const ScriptedInteraction::Message& message : editor_->script->messages) {
+        QVERIFY(!message.busyPointerShown);
+    }
 }
 
 QTEST_MAIN(CommandsTest)

@@ -23,7 +23,7 @@ private slots:
 
 void DialogsTest::openDialogSettings() {
     QWidget window;
-    DesktopInteraction desktop(&window);
+    dunmarrow::DesktopInteraction desktop(&window);
     QFileDialog* dialog = desktop.fileDialog();
     QCOMPARE(dialog->objectName(), QStringLiteral("filedlg"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Open a Character"));
@@ -46,7 +46,7 @@ void DialogsTest::openDialogAnswers() {
     FixtureFolder files;
     const QString path = files.write("hero.tpw", QByteArray(77, '\0'));
     QWidget window;
-    DesktopInteraction desktop(&window);
+    dunmarrow::DesktopInteraction desktop(&window);
     QFileDialog* dialog = desktop.fileDialog();
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     QTimer::singleShot(0, dialog, [&] {
@@ -70,7 +70,7 @@ void DialogsTest::messageBoxes_data() {
 void DialogsTest::messageBoxes() {
     QFETCH(int, icon);
     QWidget window;
-    DesktopInteraction desktop(&window);
+    dunmarrow::DesktopInteraction desktop(&window);
     QString title;
     QString text;
     int shownIcon = -1;

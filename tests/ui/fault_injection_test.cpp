@@ -1,4 +1,5 @@
-// File calls that go wrong under Open and Save, each call of each command in turn: the window
+// File calls that go wrong under Open and Save, each call of each command in turn, and every
+// call from one of them on (a disk that has gone away, a medium pulled out): the window
 // says which file and why, keeps every edit, and leaves the file as it was unless it says that
 // the file may be damaged. Interrupted calls and short reads and writes are carried on silently.
 
@@ -9,7 +10,6 @@
 #include <memory>
 
 #include "faulty_file_access.h"
-#include "main_window.h"
 #include "test_support.h"
 #include "window_texts.h"
 
@@ -33,28 +33,22 @@ QByteArray characterFile(int game, const QByteArray& name) {
 class Scenario {
 public:
     Scenario(int game, FaultyFileAccess& files) : game_(game) {
-        auto script = std::make_unique<ScriptedInteraction>();
-        script_ = script.get();
-        window_ = std::make_unique<MainWindow>(std::move(script));
-        window_->setFileAccess(files);
+        editor_.window->setFileAccess(files);
         const QString suffix = kGameFiles[game - 1].suffix;
         firstBytes = characterFile(game, "Hilde");
         secondBytes = characterFile(game, "Osric");
-        first = folder_.write("first" + suffix, firstBytes);
-        second = folder_.write("second" + suffix, secondBytes);
+        first = editor_.files.write("first" + suffix, firstBytes);
+        second = editor_.files.write("second" + suffix, secondBytes);
         open(first);
         edit();
     }
 
-    MainWindow* window() const { return window_.get(); }
-    QList<ScriptedInteraction::Message>& messages() const { return script_->messages; }
-    QStringList texts() const { return characterFieldTexts(window_.get()); }
+    QWidget* window() const { return editor_.window.get(); }
+    QList<ScriptedInteraction::Message>& messages() const { return editor_.script->messages; }
+    QStringList texts() const { return characterFieldTexts(window()); }
 
-    void open(const QString& path) {
-        script_->fileChoices << path;
-        window_->openCharacter();
-    }
-    void save() { window_->saveCharacter(); }
+    void open(const QString& path) const { editor_.open(path); }
+    void save() const { editor_.save(); }
 
     QString first;
     QString second;
@@ -63,19 +57,17 @@ public:
 
 private:
     void edit() {
-        child<QLineEdit>(window_.get(), "txtName")->setText(QStringLiteral("Ulla"));
-        child<QLineEdit>(window_.get(), "txtGold")->setText(QStringLiteral("4242"));
-        child<QLineEdit>(window_.get(), "txtExperience")->setText(QStringLiteral("-17.5"));
-        child<QComboBox>(window_.get(), "cboItem3")->setCurrentIndex(9);
+        child<QLineEdit>(window(), "txtName")->setText(QStringLiteral("Ulla"));
+        child<QLineEdit>(window(), "txtGold")->setText(QStringLiteral("4242"));
+        child<QLineEdit>(window(), "txtExperience")->setText(QStringLiteral("-17.5"));
+        child<QComboBox>(window(), "cboItem3")->setCurrentIndex(9);
         if (game_ == 2) {
-            child<QLineEdit>(window_.get(), "txtItem5Extra")->setText(QStringLiteral("77"));
+            child<QLineEdit>(window(), "txtItem5Extra")->setText(QStringLiteral("77"));
         }
     }
 
     int game_;
-    FixtureFolder folder_;
-    ScriptedInteraction* script_;
-    std::unique_ptr<MainWindow> window_;
+    WindowFixture editor_;
 };
 
 // The calls that opening the second file, or saving the first, makes when nothing goes wrong.
@@ -130,24 +122,29 @@ private:
     static void addFaults(bool save);
 };
 
-// One row for every fault at every call the command makes, in both games.
+// One row for every fault at every call the command makes, in both games, failing once or from
+// that call on. An interruption is retried for as long as it lasts, so it is only made once.
 void FaultInjectionTest::addFaults(bool save) {
     QTest::addColumn<int>("game");
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("call");  // a FileCall
     QTest::addColumn<int>("error");
-    for (const int game : {1, 2}) {
-        const std::vector<FileCall> calls = cleanCalls(game, save);
-        QVERIFY(!calls.empty());
-        for (std::size_t position = 0; position < calls.size(); ++position) {
-            for (const int error : {ENOSPC, EIO, EACCES, 0, EINTR}) {
-                if (!Fault{error}.appliesTo(calls[position])) {
-                    continue;
+    QTest::addColumn<bool>("keepFailing");
+    for (const bool keepFailing : {false, true}) {
+        for (const int game : {1, 2}) {
+            const std::vector<FileCall> calls = cleanCalls(game, save);
+            QVERIFY(!calls.empty());
+            for (std::size_t position = 0; position < calls.size(); ++position) {
+                for (const int error : {ENOSPC, EIO, EACCES, 0, EINTR}) {
+                    if (!Fault{error}.appliesTo(calls[position]) ||
+                        (keepFailing && error == EINTR)) {
+                        continue;
+                    }
+                    QTest::addRow("game %d, %s %s call %zu (%s)", game, errorName(error),
+                                  keepFailing ? "from" : "at", position, callName(calls[position]))
+                        << game << static_cast<int>(position) << static_cast<int>(calls[position])
+                        << error << keepFailing;
                 }
-                QTest::addRow("game %d, %s at call %zu (%s)", game, errorName(error), position,
-                              callName(calls[position]))
-                    << game << static_cast<int>(position) << static_cast<int>(calls[position])
-                    << error;
             }
         }
     }
@@ -157,6 +154,7 @@ void FaultInjectionTest::faultUnderOpen() {
     QFETCH(int, game);
     QFETCH(int, position);
     QFETCH(int, error);
+    QFETCH(bool, keepFailing);
     const Fault fault{error};
 
     FaultyFileAccess clean;
@@ -167,7 +165,7 @@ void FaultInjectionTest::faultUnderOpen() {
     FaultyFileAccess files;
     Scenario scenario(game, files);
     const QStringList edited = windowState(scenario.window());
-    files.arm(position, fault);
+    files.arm(position, fault, keepFailing);
     scenario.open(scenario.second);
     files.disarm();
     QVERIFY(static_cast<int>(files.calls.size()) > position);
@@ -179,7 +177,7 @@ void FaultInjectionTest::faultUnderOpen() {
         QCOMPARE(scenario.messages().size(), 1);
         const ScriptedInteraction::Message& message = scenario.messages()[0];
         QCOMPARE(message.icon, QMessageBox::Warning);
-        QCOMPARE(message.text, texts::loadFailure());
+        QCOMPARE(message.text, dunmarrow::texts::loadFailure());
         QVERIFY2(message.details.startsWith(
                      QStringLiteral("The character in \"%1\" could not be loaded: ")
                          .arg(scenario.second)),
@@ -211,6 +209,7 @@ void FaultInjectionTest::faultUnderSave() {
     QFETCH(int, position);
     QFETCH(int, call);
     QFETCH(int, error);
+    QFETCH(bool, keepFailing);
     const Fault fault{error};
 
     FaultyFileAccess clean;
@@ -223,7 +222,7 @@ void FaultInjectionTest::faultUnderSave() {
     FaultyFileAccess files;
     Scenario scenario(game, files);
     const QStringList edited = scenario.texts();
-    files.arm(position, fault);
+    files.arm(position, fault, keepFailing);
     scenario.save();
     files.disarm();
     QVERIFY(static_cast<int>(files.calls.size()) > position);

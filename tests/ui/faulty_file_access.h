@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -40,14 +41,17 @@ struct Fault {
 };
 
 // Passes every call to the system, except the one at a chosen position (counted from 0 since
-// the fault was armed), which goes wrong as the fault says. Records the calls made since then
-// and which descriptors are open.
+// the fault was armed), or every call from that position on, which goes wrong as the fault
+// says. Records the calls made since then, which descriptors are open, and hands each call to
+// an observer when there is one.
 class FaultyFileAccess final : public dunmarrow::FileAccess {
 public:
-    // From now on, the call at that position goes wrong; -1 for none.
-    void arm(int position, Fault fault) {
+    // From now on, the call at that position goes wrong, or (keepFailing) every call from that
+    // position on; -1 for none.
+    void arm(int position, Fault fault, bool keepFailing = false) {
         position_ = position;
         fault_ = fault;
+        keepFailing_ = keepFailing;
         calls.clear();
     }
     // No call goes wrong any more; the calls made so far stay recorded.
@@ -55,6 +59,7 @@ public:
 
     std::vector<FileCall> calls;  // since the last arm()
     std::set<int> openDescriptors;
+    std::function<void(FileCall)> observer;  // told of every call before it is made
 
     int open(const char* path, int flags) override {
         if (const auto fault = next(FileCall::Open)) {
@@ -104,7 +109,12 @@ private:
     static std::size_t shortened(std::size_t count) { return count > 1 ? count / 2 : count; }
 
     std::optional<Fault> next(FileCall call) {
-        const bool hit = static_cast<int>(calls.size()) == position_;
+        if (observer) {
+            observer(call);
+        }
+        const int position = static_cast<int>(calls.size());
+        const bool hit =
+            position_ >= 0 && (keepFailing_ ? position >= position_ : position == position_);
         calls.push_back(call);
         return hit ? std::optional<Fault>(fault_) : std::nullopt;
     }
@@ -112,4 +122,5 @@ private:
     dunmarrow::FileAccess& real_ = dunmarrow::systemFileAccess();
     int position_ = -1;
     Fault fault_;
+    bool keepFailing_ = false;
 };

@@ -26,7 +26,7 @@ private slots:
     void iconHasTheLargeSize();
 
 private:
-    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<WindowFixture> editor_;
 };
 
 void HighDpiTest::initTestCase() {
@@ -34,11 +34,11 @@ void HighDpiTest::initTestCase() {
 }
 
 void HighDpiTest::init() {
-    window_ = std::make_unique<MainWindow>(std::make_unique<ScriptedInteraction>());
+    editor_ = std::make_unique<WindowFixture>();
 }
 
 void HighDpiTest::cleanup() {
-    window_.reset();
+    editor_.reset();
 }
 
 void HighDpiTest::bannerIsDrawnFromTheLargePicture_data() {
@@ -50,10 +50,10 @@ void HighDpiTest::bannerIsDrawnFromTheLargePicture_data() {
 void HighDpiTest::bannerIsDrawnFromTheLargePicture() {
     QFETCH(bool, shown);
     if (shown) {
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        editor_->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor_->window.get()));
     }
-    QLabel* banner = child<QLabel>(window_.get(), "Image1");
+    QLabel* banner = child<QLabel>(editor_->window.get(), "Image1");
     const QPixmap picture = banner->pixmap();
     QCOMPARE(picture.devicePixelRatio(), 2.0);
     QCOMPARE(picture.size(), QSize(594, 134));
@@ -70,7 +70,7 @@ void HighDpiTest::bannerIsDrawnFromTheLargePicture() {
 }
 
 void HighDpiTest::iconHasTheLargeSize() {
-    const QPixmap icon = window_->windowIcon().pixmap(QSize(32, 32), 2.0);
+    const QPixmap icon = editor_->window->windowIcon().pixmap(QSize(32, 32), 2.0);
     QCOMPARE(icon.size(), QSize(64, 64));
     QImage large = QImage(icon_2x_xpm).convertToFormat(QImage::Format_ARGB32);
     large.setDevicePixelRatio(2.0);

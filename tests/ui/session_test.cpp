@@ -16,21 +16,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <random>
 
-#include "catalogue.h"
 #include "charset.h"
-#include "main_window.h"
-#include "number.h"
+#include "item_name_facts.h"
 #include "test_support.h"
 #include "window_texts.h"
 
 namespace {
-
-using dunmarrow::NumberWidth;
 
 // Where a game's file keeps what; written down here, apart from the program's own tables.
 struct GameLayout {
@@ -97,16 +95,113 @@ void writeNumber(QByteArray& bytes, int offset, int width, qint64 value) {
 
 // ---- The model ---------------------------------------------------------------------------
 
-// The six number fields in the window's tab order, with their widths and captions.
+// The values a field of a file can hold.
+struct Range {
+    qint64 smallest;
+    qint64 largest;
+};
+constexpr Range kInt16{-32768, 32767};
+constexpr Range kInt32{-2147483647 - qint64{1}, 2147483647};
+constexpr Range kByte{0, 255};
+
+// The six number fields in the window's tab order, with their ranges and captions.
 struct NumberField {
+    const char* name;
     const char* caption;
-    NumberWidth width;
+    Range range;
 };
 constexpr NumberField kNumberFields[] = {
-    {"Experience", NumberWidth::Int32},         {"Gold", NumberWidth::Int32},
-    {"Hit Points (Max)", NumberWidth::Int16},   {"Hit Points (Current)", NumberWidth::Int16},
-    {"Spell Points (Max)", NumberWidth::Int16}, {"Spell Points (Current)", NumberWidth::Int16},
+    {"txtExperience", "Experience", kInt32},
+    {"txtGold", "Gold", kInt32},
+    {"txtHitPointsMax", "Hit Points (Max)", kInt16},
+    {"txtHitPointsCurrent", "Hit Points (Current)", kInt16},
+    {"txtSpellPointsMax", "Spell Points (Max)", kInt16},
+    {"txtSpellPointsCurrent", "Spell Points (Current)", kInt16},
 };
+
+// ---- The number rule, as the test reads it ----------------------------------------------
+// A number text is blanks, a sign, digits with a decimal point, an exponent, blanks; its value
+// is the decimal value written, which is rounded to the nearest whole number, an exact half to
+// the even one. Worked out on the digits, so no binary fraction comes in between.
+
+struct Decimal {
+    bool negative = false;
+    QString digits;    // without the point and without leading zeros
+    int exponent = 0;  // the value is digits times ten to this power
+};
+
+std::optional<Decimal> decimalOf(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^[ \\t]*([+-]?)([0-9]*)(?:\\.([0-9]*))?(?:[eE]([+-]?[0-9]+))?[ \\t]*$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch() || match.captured(2).size() + match.captured(3).size() == 0) {
+        return std::nullopt;
+    }
+    Decimal value;
+    value.negative = match.captured(1) == QStringLiteral("-");
+    value.digits = match.captured(2) + match.captured(3);
+    while (value.digits.startsWith(QLatin1Char('0'))) {
+        value.digits.remove(0, 1);
+    }
+    const qint64 exponent = match.captured(4).isEmpty() ? 0 : match.captured(4).toLongLong();
+    value.exponent = static_cast<int>(std::clamp<qint64>(exponent, -100000, 100000)) -
+                     static_cast<int>(match.captured(3).size());
+    return value;
+}
+
+// The whole part of the magnitude and the digits after the point; nothing when the whole part
+// has more than 18 digits.
+std::optional<std::pair<qint64, QString>> split(const Decimal& value) {
+    const qsizetype point = value.digits.size() + value.exponent;  // digits before the point
+    if (value.digits.isEmpty() || point <= 0) {
+        return std::pair{qint64{0}, QString(-point, QLatin1Char('0')) + value.digits};
+    }
+    if (point > 18) {
+        return std::nullopt;
+    }
+    const QString whole = value.exponent >= 0
+                              ? value.digits + QString(value.exponent, QLatin1Char('0'))
+                              : value.digits.left(point);
+    return std::pair{whole.toLongLong(), value.digits.mid(point)};
+}
+
+// Whether the value is above a (positive) largest value.
+bool isAbove(const Decimal& value, qint64 largest) {
+    if (value.negative || value.digits.isEmpty()) {
+        return false;
+    }
+    const auto parts = split(value);
+    if (!parts) {
+        return true;
+    }
+    const bool fraction = parts->second.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return parts->first > largest || (parts->first == largest && fraction);
+}
+
+// The whole number nearest the value, an exact half to the even one; nothing when it is
+// beyond the range.
+std::optional<qint64> wholeIn(const Decimal& value, Range range) {
+    const auto parts = split(value);
+    if (!parts) {
+        return std::nullopt;
+    }
+    qint64 whole = parts->first;
+    const QString& rest = parts->second;
+    if (!rest.isEmpty() && rest[0] >= QLatin1Char('5')) {
+        const bool half = rest[0] == QLatin1Char('5') &&
+                          !rest.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
+        if (!half || whole % 2 != 0) {
+            ++whole;
+        }
+    }
+    if (value.negative) {
+        whole = -whole;
+    }
+    if (whole < range.smallest || whole > range.largest) {
+        return std::nullopt;
+    }
+    return whole;
+}
 
 // What the window's fields should show.
 struct Fields {
@@ -142,8 +237,15 @@ QString nameIn(const QByteArray& bytes) {
 }
 
 QString itemText(int code, int game) {
-    const std::string_view name = dunmarrow::itemName(code, static_cast<dunmarrow::Game>(game));
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    const ItemNameFact& names = kItemNameFacts[static_cast<std::size_t>(code)];
+    return QString::fromLatin1(game == 1 ? names.game1 : names.game2);
+}
+
+// What picking an item in a slot of game 2 puts into its uses count.
+QString presetUses(int code) {
+    const bool none = std::find(kCodesPresetToNoUses.begin(), kCodesPresetToNoUses.end(), code) !=
+                      kCodesPresetToNoUses.end();
+    return none ? QStringLiteral("0") : QStringLiteral("255");
 }
 
 // The fields showing the character of a file of the game.
@@ -219,7 +321,7 @@ struct Model {
         const ModelFile* f = file(path);
         if (f == nullptr || !f->loads(pathGame)) {
             ++failedLoads;
-            messages.push_back({QMessageBox::Warning, texts::loadFailure(), true});
+            messages.push_back({QMessageBox::Warning, dunmarrow::texts::loadFailure(), true});
             return;
         }
         ++loads;
@@ -233,7 +335,7 @@ struct Model {
         fields.items[slot] = code;
         fields.itemTexts[slot] = itemText(code, game);
         if (game == 2) {
-            fields.uses[slot] = QString::number(dunmarrow::presetUses(code));
+            fields.uses[slot] = presetUses(code);
         }
     }
 
@@ -244,7 +346,8 @@ struct Model {
         for (const QChar key : text) {
             shown += key;
             int named = -1;
-            for (int code = 0; game != 0 && code < dunmarrow::kItemCodes; ++code) {
+            for (int code = 0; game != 0 && code < static_cast<int>(kItemNameFacts.size());
+                 ++code) {
                 if (itemText(code, game).compare(shown, Qt::CaseInsensitive) == 0) {
                     named = code;
                 }
@@ -265,12 +368,11 @@ struct Model {
         // The number fields are repaired first, whatever happens next.
         for (int i = 0; i < 6; ++i) {
             QString& text = fields.numbers[i];
-            if (!dunmarrow::isNumeric(text.toStdString())) {
+            if (!decimalOf(text)) {
                 text = QStringLiteral("0");
             }
-            const auto largest = dunmarrow::largestValue(kNumberFields[i].width);
-            if (*dunmarrow::numericValue(text.toStdString()) > static_cast<double>(largest)) {
-                text = QString::number(largest);
+            if (isAbove(*decimalOf(text), kNumberFields[i].range.largest)) {
+                text = QString::number(kNumberFields[i].range.largest);
             }
         }
         if (loadedFrom.isEmpty()) {
@@ -282,7 +384,12 @@ struct Model {
                                 QStringLiteral("The character was not saved: %1 ").arg(caption),
                                 false});
         };
+        const auto whole = [](const QString& text, Range range) -> std::optional<qint64> {
+            const auto value = decimalOf(text);
+            return value ? wholeIn(*value, range) : std::nullopt;
+        };
 
+        // The fields are checked in the order the Tab key walks them.
         QByteArray name;
         for (const char32_t character : fields.name.toUcs4()) {
             const auto byte = dunmarrow::byteFromCharacter(character);
@@ -292,28 +399,32 @@ struct Model {
             name += static_cast<char>(*byte);
         }
         std::array<qint64, 6> numbers{};
-        for (int i = 0; i < 6; ++i) {
-            const auto whole =
-                dunmarrow::toWholeNumber(fields.numbers[i].toStdString(), kNumberFields[i].width);
-            if (whole.status != dunmarrow::NumberStatus::Ok) {
+        for (const int i : {0, 1, 2, 3}) {
+            const auto value = whole(fields.numbers[i], kNumberFields[i].range);
+            if (!value) {
                 return refuse(QString::fromLatin1(kNumberFields[i].caption));
             }
-            numbers[i] = whole.value;
+            numbers[i] = *value;
+        }
+        for (int slot = 0; slot < 8; ++slot) {
+            if (fields.items[slot] < 0) {
+                return refuse(QStringLiteral("Item #%1").arg(slot + 1));
+            }
+        }
+        for (const int i : {4, 5}) {
+            const auto value = whole(fields.numbers[i], kNumberFields[i].range);
+            if (!value) {
+                return refuse(QString::fromLatin1(kNumberFields[i].caption));
+            }
+            numbers[i] = *value;
         }
         std::array<qint64, 8> uses{};
-        for (int slot = 0; slot < 8; ++slot) {
-            const QString caption = QStringLiteral("Item #%1").arg(slot + 1);
-            if (fields.items[slot] < 0) {
-                return refuse(caption);
+        for (int slot = 0; slot < 8 && game == 2; ++slot) {
+            const auto value = whole(fields.uses[slot], kByte);
+            if (!value) {
+                return refuse(QStringLiteral("Uses of Item #%1").arg(slot + 1));
             }
-            if (game == 2) {
-                const auto whole =
-                    dunmarrow::toWholeNumber(fields.uses[slot].toStdString(), NumberWidth::Byte);
-                if (whole.status != dunmarrow::NumberStatus::Ok) {
-                    return refuse(QStringLiteral("Uses of ") + caption);
-                }
-                uses[slot] = whole.value;
-            }
+            uses[slot] = *value;
         }
 
         ++writtenSaves;
@@ -383,9 +494,9 @@ public:
 
     // A text for a number field of the width: mostly whole numbers in range, then its limits
     // and just beyond them, halves, and texts that are no number or a very large one.
-    QString numberText(NumberWidth width) {
-        const qint64 smallest = dunmarrow::smallestValue(width);
-        const qint64 largest = dunmarrow::largestValue(width);
+    QString numberText(Range range) {
+        const qint64 smallest = range.smallest;
+        const qint64 largest = range.largest;
         const auto inRange = [&] {
             return std::uniform_int_distribution<qint64>(smallest, largest)(random_);
         };
@@ -552,17 +663,13 @@ void SessionTest::randomSession() {
     QFETCH(quint32, seed);
     QFETCH(int, steps);
 
-    FixtureFolder folder;
+    const WindowFixture editor;
+    QWidget* const window = editor.window.get();
+    ScriptedInteraction* const interaction = editor.script;
     Model model;
-    model.files = makeFiles(folder);
-    auto script = std::make_unique<ScriptedInteraction>();
-    ScriptedInteraction* interaction = script.get();
-    MainWindow window(std::move(script));
+    model.files = makeFiles(editor.files);
     Walk walk(seed);
 
-    const QStringList numberFields{"txtExperience",     "txtGold",
-                                   "txtHitPointsMax",   "txtHitPointsCurrent",
-                                   "txtSpellPointsMax", "txtSpellPointsCurrent"};
     QStringList log;
     for (int step = 1; step <= steps; ++step) {
         model.messages.clear();
@@ -571,40 +678,39 @@ void SessionTest::randomSession() {
         QString done;
         if (action < 5) {
             done = QStringLiteral("cancel the open dialog");
-            window.openCharacter();
+            editor.open(QString());
         } else if (action < 25) {
             const QString path = walk.fileToOpen(model.files).path;
             done = QStringLiteral("open ") + QFileInfo(path).fileName();
-            interaction->fileChoices << path;
-            window.openCharacter();
+            editor.open(path);
             model.open(path);
         } else if (action < 40) {
             done = QStringLiteral("save");
-            window.saveCharacter();
+            editor.save();
             model.save();
         } else if (action < 50) {
             const QString name = walk.oneOf(walk.chance(70) ? kGoodNames : kBadNames);
             done = QStringLiteral("name \"%1\"").arg(name);
-            child<QLineEdit>(&window, "txtName")->setText(name);
+            child<QLineEdit>(window, "txtName")->setText(name);
             model.fields.name = name.left(kNameLength);
         } else if (action < 70) {
             const int i = walk.below(6);
-            const QString text = walk.numberText(kNumberFields[i].width);
-            done = QStringLiteral("%1 \"%2\"").arg(numberFields[i], text);
-            child<QLineEdit>(&window, numberFields[i])->setText(text);
+            const QString name = QString::fromLatin1(kNumberFields[i].name);
+            const QString text = walk.numberText(kNumberFields[i].range);
+            done = QStringLiteral("%1 \"%2\"").arg(name, text);
+            child<QLineEdit>(window, name)->setText(text);
             model.fields.numbers[i] = text;
         } else if (action < 78 && model.game == 2) {
             const int slot = walk.below(8);
-            const QString text = walk.numberText(NumberWidth::Byte);
+            const QString text = walk.numberText(kByte);
             done = QStringLiteral("uses %1 \"%2\"").arg(slot + 1).arg(text);
-            child<QLineEdit>(&window, QStringLiteral("txtItem%1Extra").arg(slot + 1))
-                ->setText(text);
+            child<QLineEdit>(window, QStringLiteral("txtItem%1Extra").arg(slot + 1))->setText(text);
             model.fields.uses[slot] = text;
         } else if (action < 88 && model.game != 0) {
             const int slot = walk.below(8);
-            const int code = walk.below(dunmarrow::kItemCodes);
+            const int code = walk.below(static_cast<int>(kItemNameFacts.size()));
             done = QStringLiteral("pick item %1 in slot %2").arg(code).arg(slot + 1);
-            QComboBox* list = child<QComboBox>(&window, QStringLiteral("cboItem%1").arg(slot + 1));
+            QComboBox* list = child<QComboBox>(window, QStringLiteral("cboItem%1").arg(slot + 1));
             list->setCurrentIndex(code);
             emit list->activated(code);
             model.pick(slot, code);
@@ -612,7 +718,7 @@ void SessionTest::randomSession() {
             const int slot = walk.below(8);
             const QString text = walk.oneOf(kItemTexts);
             done = QStringLiteral("type \"%1\" into slot %2").arg(text).arg(slot + 1);
-            QComboBox* list = child<QComboBox>(&window, QStringLiteral("cboItem%1").arg(slot + 1));
+            QComboBox* list = child<QComboBox>(window, QStringLiteral("cboItem%1").arg(slot + 1));
             list->lineEdit()->selectAll();
             QTest::keyClicks(list->lineEdit(), text);
             model.type(slot, text);
@@ -626,20 +732,16 @@ void SessionTest::randomSession() {
                 break;
             }
         }
-        if (problem.isEmpty() && window.currentGame() != model.game) {
+        if (problem.isEmpty() && editor.game() != model.game) {
             problem = QStringLiteral("the window is at game %1 instead of %2")
-                          .arg(window.currentGame())
+                          .arg(editor.game())
                           .arg(model.game);
         }
-        if (problem.isEmpty() && window.loadedFileName() != model.loadedFrom) {
-            problem = QStringLiteral("the window saves into \"%1\" instead of \"%2\"")
-                          .arg(window.loadedFileName(), model.loadedFrom);
-        }
-        if (problem.isEmpty() && window.characterFileName() != model.fileName) {
+        if (problem.isEmpty() && editor.window->characterFileName() != model.fileName) {
             problem = QStringLiteral("the window names the file \"%1\" instead of \"%2\"")
-                          .arg(window.characterFileName(), model.fileName);
+                          .arg(editor.window->characterFileName(), model.fileName);
         }
-        const QStringList shown = characterFieldTexts(&window);
+        const QStringList shown = characterFieldTexts(window);
         const QStringList expected = model.fields.texts();
         for (int i = 0; problem.isEmpty() && i < shown.size(); ++i) {
             if (shown[i] != expected[i]) {

@@ -1,13 +1,49 @@
 #include "test_support.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 void ScriptedInteraction::showMessage(QMessageBox::Icon icon, const QString& text,
                                       const QString& details) {
     messages.append({icon, text, details, QGuiApplication::overrideCursor() != nullptr});
+}
+
+WindowFixture::WindowFixture() {
+    auto answers = std::make_unique<ScriptedInteraction>();
+    script = answers.get();
+    window = std::make_unique<dunmarrow::MainWindow>(std::move(answers));
+}
+
+dunmarrow::CharacterForm& WindowFixture::form() const {
+    return *window->findChild<dunmarrow::CharacterForm*>();
+}
+
+int WindowFixture::game() const {
+    const auto shown = form().game();
+    return shown ? static_cast<int>(*shown) : 0;
+}
+
+void WindowFixture::trigger(const QString& action) const {
+    QAction* entry = window->findChild<QAction*>(action);
+    if (entry == nullptr) {
+        qFatal("the window has no action %s", qPrintable(action));
+    }
+    entry->trigger();
+}
+
+void WindowFixture::open(const QString& path) const {
+    script->fileChoices << path;
+    trigger(QStringLiteral("mnuOpen"));
+}
+
+void addGameRows() {
+    QTest::addColumn<int>("game");
+    QTest::newRow("game 1") << 1;
+    QTest::newRow("game 2") << 2;
 }
 
 QString FixtureFolder::write(const QString& name, const QByteArray& bytes) const {

@@ -8,11 +8,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <memory>
 
+#include "character_form.h"
+#include "main_window.h"
 #include "user_interaction.h"
 
 // Answers the window's questions from a script and remembers every message it was shown.
-class ScriptedInteraction : public UserInteraction {
+class ScriptedInteraction : public dunmarrow::UserInteraction {
 public:
     struct Message {
         QMessageBox::Icon icon;
@@ -44,6 +47,29 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// A window of the editor that answers from a script, and a folder for its files: what every
+// test of the window starts from. The commands are given through the menu, as a user gives them.
+struct WindowFixture {
+    WindowFixture();
+
+    ScriptedInteraction* script;  // owned by the window
+    std::unique_ptr<dunmarrow::MainWindow> window;
+    FixtureFolder files;
+
+    // The window's form.
+    dunmarrow::CharacterForm& form() const;
+    // The game whose item names the form's lists show: 0 before the first, then 1 or 2.
+    int game() const;
+    // Chooses the menu entry with that object name.
+    void trigger(const QString& action) const;
+    // Chooses Open, and the path in its dialog; an empty path cancels the dialog.
+    void open(const QString& path) const;
+    void save() const { trigger(QStringLiteral("mnuSave")); }
+};
+
+// A column "game" of a table of test data, with a row for game 1 and one for game 2.
+void addGameRows();
 
 // A record of the given size whose every byte is distinct from its neighbours, so that a write
 // to a byte the editor does not own shows up.

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "item_name_facts.h"
 #include "main_window.h"
 #include "test_support.h"
 
@@ -78,6 +79,7 @@ private slots:
     void controlsStartEmpty_data();
     void controlsStartEmpty();
     void menuHoldsTheFourCommands();
+    void captionIsTheProgramsName();
     void captionsAreYellowOnBlack();
     void geometryAtUnitScale_data();
     void geometryAtUnitScale();
@@ -90,8 +92,8 @@ private slots:
     void nameFieldLimits();
     void nameFieldRefusesCharactersWithoutByte_data();
     void nameFieldRefusesCharactersWithoutByte();
-    void loadItemsFillsTheGamesNames_data();
-    void loadItemsFillsTheGamesNames();
+    void settingTheGameFillsItsNames_data();
+    void settingTheGameFillsItsNames();
     void switchingGamesSwitchesUsesColumn();
     void switchingGamesLeavesNothingBehind();
     void pickPresetsUses_data();
@@ -101,30 +103,20 @@ private slots:
     void typedTextSelectsByName();
     void completerFindsAnyPartOfAName();
     void storedUsesReplacePresets();
+    void everyItemOfBothGames_data();
+    void everyItemOfBothGames();
 
 private:
-    void openFile(const QString& path);
-
-    std::unique_ptr<MainWindow> window_;
-    ScriptedInteraction* script_ = nullptr;
-    std::unique_ptr<FixtureFolder> files_;
+    std::unique_ptr<WindowFixture> editor_;
 };
 
 void WindowTest::init() {
-    auto script = std::make_unique<ScriptedInteraction>();
-    script_ = script.get();
-    window_ = std::make_unique<MainWindow>(std::move(script));
-    files_ = std::make_unique<FixtureFolder>();
+    editor_ = std::make_unique<WindowFixture>();
 }
 
 void WindowTest::cleanup() {
-    window_.reset();
+    editor_.reset();
     QApplication::setFont(QFont());
-}
-
-void WindowTest::openFile(const QString& path) {
-    script_->fileChoices << path;
-    window_->openCharacter();
 }
 
 void WindowTest::controlsStartEmpty_data() {
@@ -175,7 +167,7 @@ void WindowTest::controlsStartEmpty() {
     QFETCH(int, alignment);
     QFETCH(bool, enabled);
 
-    QWidget* widget = child<QWidget>(window_.get(), name);
+    QWidget* widget = child<QWidget>(editor_->window.get(), name);
     QVERIFY2(widget != nullptr, qPrintable(name));
     QCOMPARE(widget->metaObject()->className(), kind);
     QCOMPARE(widget->isEnabled(), enabled);
@@ -195,12 +187,12 @@ void WindowTest::controlsStartEmpty() {
         QCOMPARE(list->currentIndex(), -1);
         QCOMPARE(list->currentText(), text);
     }
-    QCOMPARE(window_->currentGame(), 0);
-    QVERIFY(window_->characterFileName().isEmpty());
+    QCOMPARE(editor_->game(), 0);
+    QVERIFY(editor_->window->characterFileName().isEmpty());
 }
 
 void WindowTest::menuHoldsTheFourCommands() {
-    const QList<QAction*> menus = window_->menuBar()->actions();
+    const QList<QAction*> menus = editor_->window->menuBar()->actions();
     QCOMPARE(menus.size(), 2);
     const QList<std::tuple<QString, QString, QStringList, QStringList>> expected{
         {"mnuFile",
@@ -228,14 +220,14 @@ void WindowTest::menuHoldsTheFourCommands() {
 }
 
 void WindowTest::captionsAreYellowOnBlack() {
-    const QWidget* form = window_->centralWidget();
+    const QWidget* form = editor_->window->centralWidget();
     QVERIFY(form->autoFillBackground());
     QCOMPARE(form->palette().color(QPalette::Window), QColor(0, 0, 0));
     for (const QString& name : kLabels) {
-        QCOMPARE(child<QLabel>(window_.get(), name)->palette().color(QPalette::WindowText),
+        QCOMPARE(child<QLabel>(editor_->window.get(), name)->palette().color(QPalette::WindowText),
                  QColor(255, 255, 0));
     }
-    QVERIFY(window_->styleSheet().isEmpty());  // colours come from the palette
+    QVERIFY(editor_->window->styleSheet().isEmpty());  // colours come from the palette
 }
 
 void WindowTest::geometryAtUnitScale_data() {
@@ -280,9 +272,9 @@ void WindowTest::geometryAtUnitScale() {
     QFont tiny = QApplication::font();
     tiny.setPixelSize(6);
     QApplication::setFont(tiny);
-    MainWindow window(std::make_unique<ScriptedInteraction>());
-    QCOMPARE(window.layoutScale(), 1.0);
-    const QWidget* widget = child<QWidget>(&window, name);
+    const WindowFixture small;
+    QCOMPARE(small.form().layoutScale(), 1.0);
+    const QWidget* widget = child<QWidget>(small.window.get(), name);
     QVERIFY(widget != nullptr);
     if (name == "centralwidget") {
         QCOMPARE(widget->size(), geometry.size());
@@ -299,9 +291,9 @@ void WindowTest::geometryAtDefaultFontKeepsProportions() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
 
-    const double scale = window_->layoutScale();
+    const double scale = editor_->form().layoutScale();
     QVERIFY(scale >= 1.0);
-    const QWidget* widget = child<QWidget>(window_.get(), name);
+    const QWidget* widget = child<QWidget>(editor_->window.get(), name);
     const QRect actual =
         name == "centralwidget" ? QRect(QPoint(0, 0), widget->size()) : widget->geometry();
     const auto near = [scale](int design, int scaled) {
@@ -310,21 +302,21 @@ void WindowTest::geometryAtDefaultFontKeepsProportions() {
     QVERIFY2(near(geometry.x(), actual.x()) && near(geometry.y(), actual.y()) &&
                  near(geometry.width(), actual.width()) && near(geometry.height(), actual.height()),
              qPrintable(QStringLiteral("scale %1").arg(scale)));
-    QCOMPARE(window_->minimumSize(), window_->maximumSize());  // cannot be resized
+    QCOMPARE(editor_->window->minimumSize(), editor_->window->maximumSize());  // cannot be resized
 }
 
 void WindowTest::nothingClippedAtDefaultFont() {
     for (const QString& name : kLabels) {
-        const QLabel* label = child<QLabel>(window_.get(), name);
+        const QLabel* label = child<QLabel>(editor_->window.get(), name);
         const QFontMetrics metrics = label->fontMetrics();
         QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width() &&
                      metrics.height() <= label->contentsRect().height(),
                  qPrintable(name));
     }
     for (const dunmarrow::Game game : {dunmarrow::Game::One, dunmarrow::Game::Two}) {
-        window_->loadItems(game);
+        editor_->form().setGame(game);
         for (int slot = 1; slot <= 8; ++slot) {
-            QComboBox* list = child<QComboBox>(window_.get(), itemList(slot));
+            QComboBox* list = child<QComboBox>(editor_->window.get(), itemList(slot));
             list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             QVERIFY2(list->sizeHint().width() <= list->width(), qPrintable(itemList(slot)));
             QStyleOptionComboBox option;
@@ -335,7 +327,7 @@ void WindowTest::nothingClippedAtDefaultFont() {
             QVERIFY(list->fontMetrics().height() <= field.height());
         }
     }
-    QLineEdit* name = child<QLineEdit>(window_.get(), "txtName");
+    QLineEdit* name = child<QLineEdit>(editor_->window.get(), "txtName");
     QStyleOptionFrame option;
     option.initFrom(name);
     option.lineWidth = name->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, name);
@@ -348,7 +340,7 @@ void WindowTest::nothingClippedAtDefaultFont() {
 }
 
 void WindowTest::bannerAndIcon() {
-    const QLabel* banner = child<QLabel>(window_.get(), "Image1");
+    const QLabel* banner = child<QLabel>(editor_->window.get(), "Image1");
     const QPixmap picture = banner->pixmap();
     QCOMPARE(picture.size() / picture.devicePixelRatio(), QSize(297, 67));
     QVERIFY(!banner->hasScaledContents());
@@ -360,8 +352,8 @@ void WindowTest::bannerAndIcon() {
         }
     }
     QCOMPARE(colours, (QSet<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
-    QVERIFY(!window_->windowIcon().isNull());
-    const QList<QSize> iconSizes = window_->windowIcon().availableSizes();
+    QVERIFY(!editor_->window->windowIcon().isNull());
+    const QList<QSize> iconSizes = editor_->window->windowIcon().availableSizes();
     QVERIFY(iconSizes.contains(QSize(32, 32)) && iconSizes.contains(QSize(64, 64)));
 }
 
@@ -374,12 +366,12 @@ void WindowTest::tabOrder_data() {
 void WindowTest::tabOrder() {
     QFETCH(bool, game2);
     if (game2) {
-        openFile(files_->write("hero.tw", game2Record(1, 3)));
+        editor_->open(editor_->files.write("hero.tw", game2Record(1, 3)));
     }
-    window_->show();
-    QApplication::setActiveWindow(window_.get());
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-    QLineEdit* name = child<QLineEdit>(window_.get(), "txtName");
+    editor_->window->show();
+    QApplication::setActiveWindow(editor_->window.get());
+    QVERIFY(QTest::qWaitForWindowActive(editor_->window.get()));
+    QLineEdit* name = child<QLineEdit>(editor_->window.get(), "txtName");
     QCOMPARE(QApplication::focusWidget(), name);
 
     const QStringList expected = tabSequence(game2);
@@ -397,7 +389,7 @@ void WindowTest::tabOrder() {
 }
 
 void WindowTest::nameFieldLimits() {
-    QLineEdit* name = child<QLineEdit>(window_.get(), "txtName");
+    QLineEdit* name = child<QLineEdit>(editor_->window.get(), "txtName");
     name->setFocus();
     QTest::keyClicks(name, "ABCDEFGHIJKLMNO");
     QCOMPARE(name->text(), QStringLiteral("ABCDEFGHIJKLMN"));
@@ -419,14 +411,14 @@ void WindowTest::nameFieldRefusesCharactersWithoutByte_data() {
 void WindowTest::nameFieldRefusesCharactersWithoutByte() {
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
-    QLineEdit* name = child<QLineEdit>(window_.get(), "txtName");
+    QLineEdit* name = child<QLineEdit>(editor_->window.get(), "txtName");
     name->setText(QStringLiteral("Ann"));
     name->setCursorPosition(3);
     typeText(name, typed);
     QCOMPARE(name->text(), accepted ? QStringLiteral("Ann") + typed : QStringLiteral("Ann"));
 }
 
-void WindowTest::loadItemsFillsTheGamesNames_data() {
+void WindowTest::settingTheGameFillsItsNames_data() {
     QTest::addColumn<int>("game");
     QTest::addColumn<QStringList>("names");  // at positions 0, 8, 18, 127
     QTest::addColumn<QColor>("heading");
@@ -437,15 +429,15 @@ void WindowTest::loadItemsFillsTheGamesNames_data() {
                             << QColor(255, 255, 0) << true;
 }
 
-void WindowTest::loadItemsFillsTheGamesNames() {
+void WindowTest::settingTheGameFillsItsNames() {
     QFETCH(int, game);
     QFETCH(QStringList, names);
     QFETCH(QColor, heading);
     QFETCH(bool, usesEnabled);
 
-    window_->loadItems(static_cast<dunmarrow::Game>(game));
+    editor_->form().setGame(static_cast<dunmarrow::Game>(game));
     for (int slot = 1; slot <= 8; ++slot) {
-        const QComboBox* list = child<QComboBox>(window_.get(), itemList(slot));
+        const QComboBox* list = child<QComboBox>(editor_->window.get(), itemList(slot));
         QCOMPARE(list->count(), 128);
         QCOMPARE(list->currentIndex(), -1);
         const int positions[] = {0, 8, 18, 127};
@@ -453,44 +445,46 @@ void WindowTest::loadItemsFillsTheGamesNames() {
             QCOMPARE(list->itemText(positions[i]), names[i]);
             QCOMPARE(list->itemData(positions[i]).toInt(), positions[i]);
         }
-        const QLineEdit* uses = child<QLineEdit>(window_.get(), usesField(slot));
+        const QLineEdit* uses = child<QLineEdit>(editor_->window.get(), usesField(slot));
         QCOMPARE(uses->isEnabled(), usesEnabled);
         QVERIFY(uses->text().isEmpty());
     }
-    QCOMPARE(child<QLabel>(window_.get(), "lblItemExtra")->palette().color(QPalette::WindowText),
-             heading);
+    QCOMPARE(
+        child<QLabel>(editor_->window.get(), "lblItemExtra")->palette().color(QPalette::WindowText),
+        heading);
 }
 
 void WindowTest::switchingGamesSwitchesUsesColumn() {
-    openFile(files_->write("hero.tw", game2Record(12, 7)));
-    QLineEdit* uses3 = child<QLineEdit>(window_.get(), usesField(3));
+    editor_->open(editor_->files.write("hero.tw", game2Record(12, 7)));
+    QLineEdit* uses3 = child<QLineEdit>(editor_->window.get(), usesField(3));
     QCOMPARE(uses3->text(), QStringLiteral("7"));
 
-    window_->loadItems(dunmarrow::Game::One);
+    editor_->form().setGame(dunmarrow::Game::One);
     for (int slot = 1; slot <= 8; ++slot) {
-        const QLineEdit* uses = child<QLineEdit>(window_.get(), usesField(slot));
+        const QLineEdit* uses = child<QLineEdit>(editor_->window.get(), usesField(slot));
         QVERIFY(!uses->isEnabled());
         QVERIFY(uses->text().isEmpty());
     }
     uses3->setText(QStringLiteral("kept"));
-    window_->loadItems(dunmarrow::Game::Two);
+    editor_->form().setGame(dunmarrow::Game::Two);
     QVERIFY(uses3->isEnabled());
     QCOMPARE(uses3->text(), QStringLiteral("kept"));  // texts stay until a loader sets them
-    QCOMPARE(child<QComboBox>(window_.get(), itemList(3))->currentIndex(), -1);
+    QCOMPARE(child<QComboBox>(editor_->window.get(), itemList(3))->currentIndex(), -1);
 }
 
 void WindowTest::switchingGamesLeavesNothingBehind() {
     // Each switch must reuse what the lists have: objects left behind by every switch would
     // make the window grow, and each later switch slower, for as long as it is open.
-    window_->loadItems(dunmarrow::Game::One);
-    window_->loadItems(dunmarrow::Game::Two);
-    const qsizetype objects = window_->findChildren<QObject*>().size();
+    editor_->form().setGame(dunmarrow::Game::One);
+    editor_->form().setGame(dunmarrow::Game::Two);
+    const qsizetype objects = editor_->window->findChildren<QObject*>().size();
     for (int round = 0; round < 20; ++round) {
-        window_->loadItems(dunmarrow::Game::One);
-        window_->loadItems(dunmarrow::Game::Two);
+        editor_->form().setGame(dunmarrow::Game::One);
+        editor_->form().setGame(dunmarrow::Game::Two);
     }
-    QCOMPARE(window_->findChildren<QObject*>().size(), objects);
-    QCOMPARE(child<QComboBox>(window_.get(), itemList(8))->itemText(8), QStringLiteral("Long Bow"));
+    QCOMPARE(editor_->window->findChildren<QObject*>().size(), objects);
+    QCOMPARE(child<QComboBox>(editor_->window.get(), itemList(8))->itemText(8),
+             QStringLiteral("Long Bow"));
 }
 
 void WindowTest::pickPresetsUses_data() {
@@ -512,17 +506,17 @@ void WindowTest::pickPresetsUses() {
 
     QByteArray record = game2Record(60, 9);  // slot 3 holds an item that is not picked below
     record.resize(77);
-    openFile(files_->write(file, record));
-    QVERIFY(script_->messages.isEmpty());
-    QComboBox* list = child<QComboBox>(window_.get(), itemList(3));
+    editor_->open(editor_->files.write(file, record));
+    QVERIFY(editor_->script->messages.isEmpty());
+    QComboBox* list = child<QComboBox>(editor_->window.get(), itemList(3));
     list->setCurrentIndex(code);
-    QCOMPARE(child<QLineEdit>(window_.get(), usesField(3))->text(), uses);
+    QCOMPARE(child<QLineEdit>(editor_->window.get(), usesField(3))->text(), uses);
 }
 
 void WindowTest::repickingAfterEditPresetsAgain() {
-    openFile(files_->write("hero.tw", game2Record(1, 3)));
-    QComboBox* list = child<QComboBox>(window_.get(), itemList(3));
-    QLineEdit* uses = child<QLineEdit>(window_.get(), usesField(3));
+    editor_->open(editor_->files.write("hero.tw", game2Record(1, 3)));
+    QComboBox* list = child<QComboBox>(editor_->window.get(), itemList(3));
+    QLineEdit* uses = child<QLineEdit>(editor_->window.get(), usesField(3));
     QCOMPARE(uses->text(), QStringLiteral("3"));
 
     // The user picks the entry that is already selected from the drop-down list.
@@ -557,20 +551,21 @@ void WindowTest::typedTextSelectsByName() {
     QFETCH(int, position);
     QFETCH(QString, shown);
 
-    openFile(files_->write("hero.tw", game2Record(1, 3)));
-    QComboBox* list = child<QComboBox>(window_.get(), itemList(3));
+    editor_->open(editor_->files.write("hero.tw", game2Record(1, 3)));
+    QComboBox* list = child<QComboBox>(editor_->window.get(), itemList(3));
     list->lineEdit()->selectAll();
     QTest::keyClicks(list->lineEdit(), typed);
     QCOMPARE(list->currentIndex(), position);
     QCOMPARE(list->currentText(), shown);
     if (position >= 0) {
-        QCOMPARE(child<QLineEdit>(window_.get(), usesField(3))->text(), QStringLiteral("255"));
+        QCOMPARE(child<QLineEdit>(editor_->window.get(), usesField(3))->text(),
+                 QStringLiteral("255"));
     }
 }
 
 void WindowTest::completerFindsAnyPartOfAName() {
-    openFile(files_->write("hero.tw", game2Record(1, 3)));
-    QComboBox* list = child<QComboBox>(window_.get(), itemList(3));
+    editor_->open(editor_->files.write("hero.tw", game2Record(1, 3)));
+    QComboBox* list = child<QComboBox>(editor_->window.get(), itemList(3));
     list->lineEdit()->selectAll();
     QTest::keyClicks(list->lineEdit(), "BOW");
     QCompleter* completer = list->completer();
@@ -582,12 +577,48 @@ void WindowTest::completerFindsAnyPartOfAName() {
 }
 
 void WindowTest::storedUsesReplacePresets() {
-    openFile(files_->write("hero.tw", game2Record(12, 7)));
-    QCOMPARE(child<QComboBox>(window_.get(), itemList(3))->currentText(),
+    editor_->open(editor_->files.write("hero.tw", game2Record(12, 7)));
+    QCOMPARE(child<QComboBox>(editor_->window.get(), itemList(3))->currentText(),
              QStringLiteral("Leather Armor"));
-    QCOMPARE(child<QLineEdit>(window_.get(), usesField(3))->text(), QStringLiteral("7"));
+    QCOMPARE(child<QLineEdit>(editor_->window.get(), usesField(3))->text(), QStringLiteral("7"));
     // Every other slot holds "None", whose preset would be 0: the stored 0 shows.
-    QCOMPARE(child<QLineEdit>(window_.get(), usesField(1))->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLineEdit>(editor_->window.get(), usesField(1))->text(), QStringLiteral("0"));
+}
+
+void WindowTest::captionIsTheProgramsName() {
+    const QString caption = QStringLiteral("Dunmarrow Editor");
+    QCOMPARE(editor_->window->windowTitle(), caption);
+    editor_->open(editor_->files.write("hero.tw", game2Record(12, 7)));
+    editor_->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor_->window.get()));
+    QCOMPARE(editor_->window->windowHandle()->title(), caption);  // not the file's name
+}
+
+void WindowTest::everyItemOfBothGames_data() {
+    addGameRows();
+}
+
+// Every list shows every item under the game's own name at the position of its code, and
+// picking it in a slot of game 2 presets the slot's uses count.
+void WindowTest::everyItemOfBothGames() {
+    QFETCH(int, game);
+    editor_->form().setGame(static_cast<dunmarrow::Game>(game));
+    for (int slot = 1; slot <= 8; ++slot) {
+        QComboBox* list = child<QComboBox>(editor_->window.get(), itemList(slot));
+        const QLineEdit* uses = child<QLineEdit>(editor_->window.get(), usesField(slot));
+        QCOMPARE(list->count(), static_cast<int>(kItemNameFacts.size()));
+        for (int code = 0; code < list->count(); ++code) {
+            const ItemNameFact& names = kItemNameFacts[static_cast<std::size_t>(code)];
+            QCOMPARE(list->itemText(code),
+                     QString::fromLatin1(game == 1 ? names.game1 : names.game2));
+            list->setCurrentIndex(code);
+            const bool none = std::find(kCodesPresetToNoUses.begin(), kCodesPresetToNoUses.end(),
+                                        code) != kCodesPresetToNoUses.end();
+            QCOMPARE(uses->text(), game == 1 ? QString()
+                                   : none    ? QStringLiteral("0")
+                                             : QStringLiteral("255"));
+        }
+    }
 }
 
 QTEST_MAIN(WindowTest)

@@ -1,6 +1,7 @@
 // Draws the window with a game-2 character opened into a PNG file, for the README.
 // Usage: dunmarrow-screenshot OUTPUT.png (needs a display, e.g. under xvfb-run).
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,7 +13,7 @@
 namespace {
 
 // Opens the prepared file and shows nothing else.
-class PreparedFile : public UserInteraction {
+class PreparedFile : public dunmarrow::UserInteraction {
 public:
     explicit PreparedFile(QString path) : path_(std::move(path)) {}
     QString chooseCharacterFile() override { return std::exchange(path_, QString()); }
@@ -62,8 +63,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    MainWindow window(std::make_unique<PreparedFile>(path));
-    window.openCharacter();
+    dunmarrow::MainWindow window(std::make_unique<PreparedFile>(path));
+    window.findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
     window.show();
     int status = 1;
     QTimer::singleShot(500, [&] {
