@@ -41,10 +41,6 @@ QStringList itemNames(Game game) {
     return names;
 }
 
-std::string filePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 // The window with a stand-in for the open dialog, commanded through its menu.
 struct EditorWindow {
     PathInteraction* dialog;
@@ -192,7 +188,7 @@ void openInTurns(benchmark::State& state, Side timed) {
         },
         [&] {
             const dunmarrow::LoadResult loaded =
-                dunmarrow::loadCharacter(filePath(paths[bareNext]), Game::Two);
+                dunmarrow::loadCharacter(dunmarrow::systemPath(paths[bareNext]), Game::Two);
             bareNext ^= 1;
             if (loaded.ok()) {
                 form.show(loaded.character());
@@ -205,7 +201,7 @@ void saveInTurns(benchmark::State& state, Side timed) {
     CharacterFiles files;
     EditorWindow editor;
     editor.open(files.write("hero.tw", Game::Two, 0));
-    const std::string path = filePath(files.write("bare.tw", Game::Two, 0));
+    const std::filesystem::path path = dunmarrow::systemPath(files.write("bare.tw", Game::Two, 0));
     BareForm form(Game::Two);
     form.show(sampleCharacter(0));
     inTurns(

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "codec.h"
+#include "system_path.h"
 #include "user_interaction.h"
 
 // Answers every open with the path it holds; shows nothing.
@@ -54,8 +55,7 @@ public:
             qFatal("cannot write %s", qPrintable(path));
         }
         file.close();
-        if (dunmarrow::saveCharacter(QFile::encodeName(path).toStdString(), game,
-                                     sampleCharacter(variant))) {
+        if (dunmarrow::saveCharacter(dunmarrow::systemPath(path), game, sampleCharacter(variant))) {
             qFatal("cannot save into %s", qPrintable(path));
         }
         return path;

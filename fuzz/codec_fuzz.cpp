@@ -6,15 +6,15 @@
 // The files live in memory behind the codec's file calls, which hand over the bytes in pieces
 // and now and then report an interruption, as a busy system may.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "character.h"
@@ -25,7 +25,10 @@ namespace {
 
 using dunmarrow::Character;
 using dunmarrow::FileAccess;
+using dunmarrow::FileHandle;
 using dunmarrow::Game;
+using dunmarrow::OpenMode;
+using dunmarrow::SystemError;
 using Bytes = std::vector<unsigned char>;
 
 void require(bool holds, const char* what, Game game) {
@@ -44,77 +47,79 @@ public:
     const Bytes& bytes() const { return bytes_; }
     bool isOpen() const { return open_; }
 
-    int open(const char* /*path*/, int flags) override {
-        if ((flags & (O_CREAT | O_TRUNC | O_APPEND)) != 0 || open_) {
-            std::fprintf(stderr, "the file was opened with flags %#x while %s\n", flags,
-                         open_ ? "open" : "closed");
+    dunmarrow::SystemResult<FileHandle> open(const std::filesystem::path& /*path*/,
+                                             OpenMode mode) override {
+        if (open_) {
+            std::fprintf(stderr, "the file was opened while open\n");
             std::abort();
         }
         if (interrupted()) {
-            return -EINTR;
+            return interruption();
         }
         open_ = true;
-        writable_ = (flags & O_ACCMODE) == O_RDWR;
-        return kDescriptor;
+        writable_ = mode == OpenMode::Patch;
+        return kHandle;
     }
-    int fstat(int fd, struct stat* info) override {
-        checkOpen(fd);
+    dunmarrow::SystemResult<dunmarrow::FileInfo> query(FileHandle file) override {
+        checkOpen(file);
         if (interrupted()) {
-            return -EINTR;
+            return interruption();
         }
-        *info = {};
-        info->st_mode = S_IFREG | 0644;
-        info->st_size = static_cast<off_t>(bytes_.size());
-        return 0;
+        return dunmarrow::FileInfo{true, bytes_.size()};
     }
-    ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
-        checkOpen(fd);
+    dunmarrow::SystemResult<std::size_t> readAt(FileHandle file, std::span<unsigned char> buffer,
+                                                std::uint64_t offset) override {
+        checkOpen(file);
         if (interrupted()) {
-            return -EINTR;
+            return interruption();
+        }
+        if (offset >= bytes_.size()) {
+            return std::size_t{0};
         }
         const auto at = static_cast<std::size_t>(offset);
-        if (at >= bytes_.size()) {
-            return 0;
-        }
-        const std::size_t length = std::min({count, bytes_.size() - at, piece()});
-        std::memcpy(buffer, bytes_.data() + at, length);
-        return static_cast<ssize_t>(length);
+        const std::size_t length = std::min({buffer.size(), bytes_.size() - at, piece()});
+        std::memcpy(buffer.data(), bytes_.data() + at, length);
+        return length;
     }
-    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
-        checkOpen(fd);
+    dunmarrow::SystemResult<std::size_t> writeAt(FileHandle file,
+                                                 std::span<const unsigned char> bytes,
+                                                 std::uint64_t offset) override {
+        checkOpen(file);
         if (!writable_) {
-            return -EBADF;
+            return SystemError{SystemError::Kind::Failed, EBADF, "opened for reading"};
         }
         if (interrupted()) {
-            return -EINTR;
+            return interruption();
         }
-        const auto at = static_cast<std::size_t>(offset);
-        const std::size_t length = std::min(count, piece());
-        if (at + length > bytes_.size()) {
-            std::fprintf(stderr, "a write at %zu of %zu bytes would extend the file of %zu\n", at,
-                         length, bytes_.size());
+        const std::size_t length = std::min(bytes.size(), piece());
+        if (offset + length > bytes_.size()) {
+            std::fprintf(stderr, "a write at %llu of %zu bytes would extend the file of %zu\n",
+                         static_cast<unsigned long long>(offset), length, bytes_.size());
             std::abort();
         }
-        std::memcpy(bytes_.data() + at, buffer, length);
-        return static_cast<ssize_t>(length);
+        std::memcpy(bytes_.data() + offset, bytes.data(), length);
+        return length;
     }
-    int fsync(int fd) override {
-        checkOpen(fd);
-        return interrupted() ? -EINTR : 0;
+    std::optional<SystemError> flush(FileHandle file) override {
+        checkOpen(file);
+        return interrupted() ? std::optional(interruption()) : std::nullopt;
     }
-    int close(int fd) override {
-        checkOpen(fd);
+    std::optional<SystemError> close(FileHandle file) override {
+        checkOpen(file);
         open_ = false;
-        return 0;
+        return std::nullopt;
     }
 
 private:
-    static constexpr int kDescriptor = 7;
+    static constexpr FileHandle kHandle{7};
 
-    void checkOpen(int fd) const {
-        if (!open_ || fd != kDescriptor) {
-            std::fprintf(stderr, "descriptor %d used while the file is %s\n", fd,
-                         open_ ? "open" : "closed");
+    static SystemError interruption() {
+        return SystemError{SystemError::Kind::Interrupted, EINTR, "interrupted"};
+    }
+    void checkOpen(FileHandle file) const {
+        if (!open_ || file != kHandle) {
+            std::fprintf(stderr, "handle %lld used while the file is %s\n",
+                         static_cast<long long>(file), open_ ? "open" : "closed");
             std::abort();
         }
     }
@@ -139,7 +144,7 @@ std::vector<bool> ownedBytes(Game game, std::size_t fileSize, const Character& c
     std::vector<bool> owned(fileSize, false);
     for (const dunmarrow::FieldSpot& spot : dunmarrow::layoutFor(game).fields) {
         const std::size_t width =
-            spot.field == dunmarrow::Field::Name ? character.name.size() + 1 : spot.width;
+            spot.kind == dunmarrow::FieldKind::Name ? character.name.size() + 1 : spot.width;
         std::fill_n(owned.begin() + static_cast<std::ptrdiff_t>(spot.offset), width, true);
     }
     return owned;

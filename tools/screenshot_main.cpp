@@ -9,6 +9,7 @@
 
 #include "codec.h"
 #include "main_window.h"
+#include "system_path.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     file.close();
-    if (dunmarrow::saveCharacter(QFile::encodeName(path).toStdString(), dunmarrow::Game::Two,
+    if (dunmarrow::saveCharacter(dunmarrow::systemPath(path), dunmarrow::Game::Two,
                                  sampleCharacter())) {
         return 1;
     }

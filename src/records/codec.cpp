@@ -1,13 +1,9 @@
 #include "codec.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "layout.h"
@@ -18,16 +14,17 @@ namespace {
 using Bytes = std::span<unsigned char>;
 using ConstBytes = std::span<const unsigned char>;
 
-// ---- Numbers in the record -------------------------------------------------------------
+// ---- Fields in the record --------------------------------------------------------------
 
-// Little-endian; wider than one byte means two's complement, a single byte is unsigned.
-std::int64_t decodeNumber(ConstBytes bytes) {
+// Little-endian; a signed kind is two's complement.
+std::int64_t decodeNumber(FieldKind kind, ConstBytes bytes) {
     std::uint64_t raw = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         raw |= std::uint64_t{bytes[i]} << (8 * i);
     }
     const std::size_t bits = 8 * bytes.size();
-    if (bytes.size() > 1 && (raw >> (bits - 1)) != 0) {
+    const bool isSigned = kind == FieldKind::Signed16 || kind == FieldKind::Signed32;
+    if (isSigned && (raw >> (bits - 1)) != 0) {
         return static_cast<std::int64_t>(raw) - (std::int64_t{1} << bits);
     }
     return static_cast<std::int64_t>(raw);
@@ -40,64 +37,25 @@ void encodeNumber(std::int64_t value, Bytes bytes) {
     }
 }
 
-// The character's value for a numeric field.
-std::int64_t numberOf(const Character& character, const FieldSpot& spot) {
-    switch (spot.field) {
-        case Field::HitPointsMax:
-            return character.hitPointsMax;
-        case Field::HitPointsCurrent:
-            return character.hitPointsCurrent;
-        case Field::SpellPointsCurrent:
-            return character.spellPointsCurrent;
-        case Field::SpellPointsMax:
-            return character.spellPointsMax;
-        case Field::ItemCode:
-            return character.items[spot.slot];
-        case Field::Uses:
-            return character.uses[spot.slot];
-        case Field::Experience:
-            return character.experience;
-        case Field::Gold:
-            return character.gold;
-        case Field::Name:
-        case Field::ItemPad:
-            break;
-    }
-    return 0;
-}
+template <typename... Calls>
+struct Overloaded : Calls... {
+    using Calls::operator()...;
+};
+template <typename... Calls>
+Overloaded(Calls...) -> Overloaded<Calls...>;
 
-// Stores a value decoded from a field of the same width, so it always fits the member.
-void setNumber(Character& character, const FieldSpot& spot, std::int64_t value) {
-    switch (spot.field) {
-        case Field::HitPointsMax:
-            character.hitPointsMax = static_cast<std::int16_t>(value);
-            break;
-        case Field::HitPointsCurrent:
-            character.hitPointsCurrent = static_cast<std::int16_t>(value);
-            break;
-        case Field::SpellPointsCurrent:
-            character.spellPointsCurrent = static_cast<std::int16_t>(value);
-            break;
-        case Field::SpellPointsMax:
-            character.spellPointsMax = static_cast<std::int16_t>(value);
-            break;
-        case Field::ItemCode:
-            character.items[spot.slot] =
-                value > kHighestItemCode ? 0 : static_cast<std::uint8_t>(value);
-            break;
-        case Field::Uses:
-            character.uses[spot.slot] = static_cast<std::uint8_t>(value);
-            break;
-        case Field::Experience:
-            character.experience = static_cast<std::int32_t>(value);
-            break;
-        case Field::Gold:
-            character.gold = static_cast<std::int32_t>(value);
-            break;
-        case Field::Name:
-        case Field::ItemPad:
-            break;
-    }
+// Hands the member of the character that holds the field to visit; a pad has none. The one
+// place where the reader and the writer meet the character.
+template <typename Owner, typename Visit>  // Owner: Character or const Character
+void withMember(Owner& character, const FieldSpot& spot, Visit visit) {
+    std::visit(Overloaded{
+                   [](std::monostate) {},
+                   [&](SlotMember member) {
+                       visit((character.*member.array)[static_cast<std::size_t>(member.slot)]);
+                   },
+                   [&](auto member) { visit(character.*member); },
+               },
+               spot.member);
 }
 
 // ---- The record as a whole -------------------------------------------------------------
@@ -106,18 +64,18 @@ Character decodeRecord(const Layout& layout, ConstBytes record) {
     Character character;
     for (const FieldSpot& spot : layout.fields) {
         const ConstBytes bytes = record.subspan(spot.offset, spot.width);
-        switch (spot.field) {
-            case Field::Name: {
-                const auto end = std::find(bytes.begin(), bytes.end(), 0);
-                character.name.assign(bytes.begin(), end);
-                break;
+        withMember(character, spot, [&]<typename Value>(Value& value) {
+            if constexpr (std::is_same_v<Value, std::string>) {
+                value.assign(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
+            } else {
+                // The kind matches the member's type, so the value always fits.
+                value = static_cast<Value>(decodeNumber(spot.kind, bytes));
             }
-            case Field::ItemPad:
-                break;
-            default:
-                setNumber(character, spot, decodeNumber(bytes));
-                break;
-        }
+        });
+    }
+    // A code beyond the catalogue reads as an empty slot.
+    for (std::uint8_t& item : character.items) {
+        item = item > kHighestItemCode ? 0 : item;
     }
     return character;
 }
@@ -126,21 +84,18 @@ Character decodeRecord(const Layout& layout, ConstBytes record) {
 void encodeRecord(const Layout& layout, const Character& character, Bytes record) {
     for (const FieldSpot& spot : layout.fields) {
         const Bytes bytes = record.subspan(spot.offset, spot.width);
-        switch (spot.field) {
-            case Field::Name: {
-                // The name and one terminator; whatever lies after the terminator stays.
-                const std::size_t length = character.name.size();
-                std::memcpy(bytes.data(), character.name.data(), length);
-                bytes[length] = 0;
-                break;
-            }
-            case Field::ItemPad:
-                std::fill(bytes.begin(), bytes.end(), 0);
-                break;
-            default:
-                encodeNumber(numberOf(character, spot), bytes);
-                break;
+        if (spot.kind == FieldKind::Pad) {
+            std::fill(bytes.begin(), bytes.end(), 0);
         }
+        withMember(character, spot, [&]<typename Value>(const Value& value) {
+            if constexpr (std::is_same_v<Value, std::string>) {
+                // The name and one terminator; whatever lies after the terminator stays.
+                std::copy(value.begin(), value.end(), bytes.begin());
+                bytes[value.size()] = 0;
+            } else {
+                encodeNumber(value, bytes);
+            }
+        });
     }
 }
 
@@ -165,114 +120,144 @@ std::optional<std::string> whatIsInvalid(const Character& character) {
 
 // ---- File calls --------------------------------------------------------------------------
 
-FileError failure(FileErrorKind kind, int systemError, bool mayBeChanged = false,
-                  std::string detail = {}) {
-    return FileError{kind, systemError, mayBeChanged, std::move(detail)};
+FileError failure(FileErrorKind kind, std::optional<SystemError> system = std::nullopt,
+                  bool mayBeChanged = false, std::string detail = {}) {
+    FileError error{kind, 0, {}, mayBeChanged, std::move(detail)};
+    if (system) {
+        error.systemError = system->code;
+        error.systemMessage = std::move(system->message);
+    }
+    return error;
 }
 
 std::string progress(std::size_t done, std::size_t total) {
     return std::to_string(done) + " of " + std::to_string(total) + " bytes";
 }
 
-// Opens the file and checks that it is a regular file holding a whole record. Never creates
-// anything; O_NONBLOCK keeps a FIFO from blocking the open, and O_NOCTTY keeps a terminal from
-// becoming ours. On failure nothing is left open.
-std::variant<int, FileError> openRecordFile(FileAccess& files, const std::string& path,
-                                            int accessMode, std::size_t recordBytes) {
-    int fd;
-    do {
-        fd = files.open(path.c_str(), accessMode | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd == -EINTR);
-    if (fd < 0) {
-        // Opening a folder for writing fails before fstat could tell what it is.
-        const auto kind = fd == -EISDIR ? FileErrorKind::NotRegularFile : FileErrorKind::CannotOpen;
-        return failure(kind, -fd);
-    }
-    struct stat info {};
-    int statResult;
-    do {
-        statResult = files.fstat(fd, &info);
-    } while (statResult == -EINTR);
-    std::optional<FileError> error;
-    if (statResult < 0) {
-        error = failure(FileErrorKind::ReadFailed, -statResult);
-    } else if (!S_ISREG(info.st_mode)) {
-        error = failure(FileErrorKind::NotRegularFile, 0);
-    } else if (info.st_size < static_cast<off_t>(recordBytes)) {
-        error = failure(FileErrorKind::TooShort, 0, false,
-                        progress(static_cast<std::size_t>(info.st_size), recordBytes));
-    }
-    if (error) {
-        files.close(fd);  // the failure above is the one worth reporting
-        return *error;
-    }
-    return fd;
+bool wasInterrupted(const std::optional<SystemError>& result) {
+    return result && result->interrupted();
 }
 
-// Reads the record from offset 0, however many calls it takes.
-std::optional<FileError> readRecord(FileAccess& files, int fd, Bytes record) {
-    std::size_t done = 0;
-    while (done < record.size()) {
-        const ssize_t got =
-            files.pread(fd, record.data() + done, record.size() - done, static_cast<off_t>(done));
-        if (got == -EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return failure(FileErrorKind::ReadFailed, static_cast<int>(-got));
-        }
-        if (got == 0 || static_cast<std::size_t>(got) > record.size() - done) {
-            return failure(FileErrorKind::ReadFailed, 0, false,
-                           "it ended after " + progress(done, record.size()));
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return std::nullopt;
+template <typename Value>
+bool wasInterrupted(const SystemResult<Value>& result) {
+    const auto* error = std::get_if<SystemError>(&result);
+    return error != nullptr && error->interrupted();
 }
 
-// Writes the record from offset 0, however many calls it takes. From the first call on, the
-// file may have changed.
-std::optional<FileError> writeRecord(FileAccess& files, int fd, ConstBytes record) {
-    std::size_t done = 0;
-    while (done < record.size()) {
-        const ssize_t put =
-            files.pwrite(fd, record.data() + done, record.size() - done, static_cast<off_t>(done));
-        if (put == -EINTR) {
-            continue;
-        }
-        if (put < 0) {
-            return failure(FileErrorKind::WriteFailed, static_cast<int>(-put), true,
-                           "after " + progress(done, record.size()));
-        }
-        if (put == 0 || static_cast<std::size_t>(put) > record.size() - done) {
-            return failure(FileErrorKind::WriteFailed, 0, true,
-                           "the system stopped after " + progress(done, record.size()));
-        }
-        done += static_cast<std::size_t>(put);
+// Makes the call again for as long as it is interrupted before doing anything.
+template <typename Call>
+auto uninterrupted(Call call) {
+    auto result = call();
+    while (wasInterrupted(result)) {
+        result = call();
     }
-    return std::nullopt;
+    return result;
 }
 
-std::optional<FileError> flush(FileAccess& files, int fd) {
-    int result;
-    do {
-        result = files.fsync(fd);
-    } while (result == -EINTR);
-    if (result < 0) {
-        return failure(FileErrorKind::FlushFailed, -result, true);
+// A character file while it is open: each step reports what went wrong, and the file is closed
+// on every path. From the first write on, the file may have changed.
+class RecordFile {
+public:
+    explicit RecordFile(FileAccess& files) : files_(files) {}
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    // Closed after a failure, which is the one worth reporting; how this close goes is not.
+    ~RecordFile() {
+        if (handle_) {
+            files_.close(*handle_);
+        }
     }
-    return std::nullopt;
-}
 
-// Closes the file. An interrupted close has still released the descriptor on this system, and
-// any written data has been flushed before, so it is no failure; it must not be retried.
-std::optional<FileError> closeFile(FileAccess& files, int fd, bool written) {
-    const int result = files.close(fd);
-    if (result < 0 && result != -EINTR) {
-        return failure(FileErrorKind::CloseFailed, -result, written);
+    // Opens the file and checks that it is a regular file holding a whole record.
+    std::optional<FileError> open(const std::filesystem::path& path, OpenMode mode,
+                                  std::size_t recordBytes) {
+        auto opened = uninterrupted([&] { return files_.open(path, mode); });
+        if (auto* error = std::get_if<SystemError>(&opened)) {
+            // Opening a folder for writing fails before the query could tell what it is.
+            const bool folder = error->kind == SystemError::Kind::IsFolder;
+            return failure(folder ? FileErrorKind::NotRegularFile : FileErrorKind::CannotOpen,
+                           std::move(*error));
+        }
+        handle_ = std::get<FileHandle>(opened);
+
+        auto queried = uninterrupted([&] { return files_.query(*handle_); });
+        if (auto* error = std::get_if<SystemError>(&queried)) {
+            return failure(FileErrorKind::ReadFailed, std::move(*error));
+        }
+        const FileInfo info = std::get<FileInfo>(queried);
+        if (!info.regular) {
+            return failure(FileErrorKind::NotRegularFile);
+        }
+        if (info.size < recordBytes) {
+            return failure(FileErrorKind::TooShort, std::nullopt, false,
+                           progress(static_cast<std::size_t>(info.size), recordBytes));
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
-}
+
+    // Reads the record from offset 0, however many calls it takes.
+    std::optional<FileError> read(Bytes record) {
+        std::size_t done = 0;
+        while (done < record.size()) {
+            auto got =
+                uninterrupted([&] { return files_.readAt(*handle_, record.subspan(done), done); });
+            if (auto* error = std::get_if<SystemError>(&got)) {
+                return failure(FileErrorKind::ReadFailed, std::move(*error));
+            }
+            const std::size_t count = std::get<std::size_t>(got);
+            if (count == 0 || count > record.size() - done) {
+                return failure(FileErrorKind::ReadFailed, std::nullopt, false,
+                               "it ended after " + progress(done, record.size()));
+            }
+            done += count;
+        }
+        return std::nullopt;
+    }
+
+    // Writes the record from offset 0, however many calls it takes.
+    std::optional<FileError> write(ConstBytes record) {
+        written_ = true;
+        std::size_t done = 0;
+        while (done < record.size()) {
+            auto put =
+                uninterrupted([&] { return files_.writeAt(*handle_, record.subspan(done), done); });
+            if (auto* error = std::get_if<SystemError>(&put)) {
+                return failure(FileErrorKind::WriteFailed, std::move(*error), true,
+                               "after " + progress(done, record.size()));
+            }
+            const std::size_t count = std::get<std::size_t>(put);
+            if (count == 0 || count > record.size() - done) {
+                return failure(FileErrorKind::WriteFailed, std::nullopt, true,
+                               "the system stopped after " + progress(done, record.size()));
+            }
+            done += count;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<FileError> flush() {
+        if (auto error = uninterrupted([&] { return files_.flush(*handle_); })) {
+            return failure(FileErrorKind::FlushFailed, std::move(*error), written_);
+        }
+        return std::nullopt;
+    }
+
+    // An interrupted close has still released the handle, and any written data has been
+    // flushed before, so it is no failure; it must not be retried.
+    std::optional<FileError> close() {
+        auto error = files_.close(*handle_);
+        handle_.reset();
+        if (error && !error->interrupted()) {
+            return failure(FileErrorKind::CloseFailed, std::move(*error), written_);
+        }
+        return std::nullopt;
+    }
+
+private:
+    FileAccess& files_;
+    std::optional<FileHandle> handle_;
+    bool written_ = false;
+};
 
 }  // namespace
 
@@ -307,9 +292,8 @@ std::string FileError::describe() const {
     if (!detail.empty()) {
         text += kind == FileErrorKind::InvalidCharacter ? ": " + detail : " (" + detail + ")";
     }
-    if (systemError != 0) {
-        text += ": ";
-        text += std::strerror(systemError);
+    if (!systemMessage.empty()) {
+        text += ": " + systemMessage;
     }
     return text;
 }
@@ -318,55 +302,46 @@ std::size_t recordSize(Game game) {
     return layoutFor(game).recordSize;
 }
 
-LoadResult loadCharacter(const std::string& path, Game game, FileAccess& files) {
+LoadResult loadCharacter(const std::filesystem::path& path, Game game, FileAccess& files) {
     const Layout& layout = layoutFor(game);
-    auto opened = openRecordFile(files, path, O_RDONLY, layout.recordSize);
-    if (auto* error = std::get_if<FileError>(&opened)) {
-        return std::move(*error);
-    }
-    const int fd = std::get<int>(opened);
-
     std::vector<unsigned char> record(layout.recordSize);
-    if (auto error = readRecord(files, fd, record)) {
-        files.close(fd);
+    RecordFile file(files);
+    if (auto error = file.open(path, OpenMode::Read, record.size())) {
         return std::move(*error);
     }
-    if (auto error = closeFile(files, fd, false)) {
+    if (auto error = file.read(record)) {
+        return std::move(*error);
+    }
+    if (auto error = file.close()) {
         return std::move(*error);
     }
     return decodeRecord(layout, record);
 }
 
-std::optional<FileError> saveCharacter(const std::string& path, Game game,
+std::optional<FileError> saveCharacter(const std::filesystem::path& path, Game game,
                                        const Character& character, FileAccess& files) {
     if (auto reason = whatIsInvalid(character)) {
-        return failure(FileErrorKind::InvalidCharacter, 0, false, std::move(*reason));
+        return failure(FileErrorKind::InvalidCharacter, std::nullopt, false, std::move(*reason));
     }
     const Layout& layout = layoutFor(game);
-    auto opened = openRecordFile(files, path, O_RDWR, layout.recordSize);
-    if (auto* error = std::get_if<FileError>(&opened)) {
-        return std::move(*error);
+    std::vector<unsigned char> record(layout.recordSize);
+    RecordFile file(files);
+    if (auto error = file.open(path, OpenMode::Patch, record.size())) {
+        return error;
     }
-    const int fd = std::get<int>(opened);
-
     // The bytes between the fields are written back as they are now on disk, so one write of
     // the whole record changes only what the layout owns.
-    std::vector<unsigned char> record(layout.recordSize);
-    if (auto error = readRecord(files, fd, record)) {
-        files.close(fd);
+    if (auto error = file.read(record)) {
         return error;
     }
     encodeRecord(layout, character, record);
-
-    if (auto error = writeRecord(files, fd, record)) {
-        files.close(fd);
+    if (auto error = file.write(record)) {
         return error;
     }
-    if (auto error = flush(files, fd)) {
-        files.close(fd);
+    if (auto error = file.flush()) {
         return error;
     }
-    return closeFile(files, fd, true);
+    return file.close();
 }
 
 }  // namespace dunmarrow

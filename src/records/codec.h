@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
@@ -12,19 +13,20 @@ namespace dunmarrow {
 
 // Why a load or a save failed.
 enum class FileErrorKind {
-    CannotOpen,        // open() failed: missing file, no permission, read-only file system...
+    CannotOpen,        // the open failed: missing file, no permission, read-only file system...
     NotRegularFile,    // a folder, FIFO, device or socket
     TooShort,          // shorter than the game's record
     ReadFailed,        // a read failed or ended early
     WriteFailed,       // a write failed
     FlushFailed,       // the data could not be flushed to storage
-    CloseFailed,       // close() reported an error
+    CloseFailed,       // the close reported an error
     InvalidCharacter,  // the character cannot be stored (save only): see detail
 };
 
 struct FileError {
     FileErrorKind kind = FileErrorKind::CannotOpen;
-    int systemError = 0;            // errno of the failing call; 0 when none
+    int systemError = 0;            // the system's number for the failure; 0 when none
+    std::string systemMessage;      // the system's own words for it
     bool fileMayBeChanged = false;  // true only when a write may have reached the file
     std::string detail;             // extra words, e.g. "40 of 77 bytes" or what is invalid
 
@@ -52,13 +54,13 @@ std::size_t recordSize(Game game);
 
 // Reads the whole record and decodes it; no value is handed out unless all of it was read.
 // Opens the file read-only and never creates it.
-LoadResult loadCharacter(const std::string& path, Game game,
+LoadResult loadCharacter(const std::filesystem::path& path, Game game,
                          FileAccess& files = systemFileAccess());
 
 // Writes exactly the bytes that the game's layout owns, in place, and flushes them to storage.
 // The character is checked before the file is opened; the file is never created, truncated or
 // extended. Returns nothing on success.
-std::optional<FileError> saveCharacter(const std::string& path, Game game,
+std::optional<FileError> saveCharacter(const std::filesystem::path& path, Game game,
                                        const Character& character,
                                        FileAccess& files = systemFileAccess());
 

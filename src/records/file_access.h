@@ -1,27 +1,73 @@
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
 
 namespace dunmarrow {
 
+// Why a call to the operating system failed, in the system's own terms.
+struct SystemError {
+    enum class Kind {
+        Failed,       // the call failed: see the code
+        Interrupted,  // the call was interrupted before it did anything; it may be made again
+        IsFolder,     // open: the path names a folder
+    };
+
+    Kind kind = Kind::Failed;
+    int code = 0;         // the system's number for the error (errno, or GetLastError())
+    std::string message;  // the system's own words for it, e.g. "No such file or directory"
+
+    bool interrupted() const { return kind == Kind::Interrupted; }
+};
+
+// The value of a call, or why it failed.
+template <typename Value>
+using SystemResult = std::variant<Value, SystemError>;
+
+// An open file, as the system names it (a descriptor or a handle); only the FileAccess that
+// opened it knows what it means.
+enum class FileHandle : std::intptr_t {};
+
+// How a file is opened. Neither mode creates, truncates or extends a file, and neither waits
+// on a file that blocks (a FIFO, a device) nor takes a terminal.
+enum class OpenMode {
+    Read,   // read only
+    Patch,  // read and overwrite bytes in place
+};
+
+// What kind of file an open handle names, and its size in bytes.
+struct FileInfo {
+    bool regular = false;  // an ordinary file on disk, not a folder, FIFO, device or socket
+    std::uint64_t size = 0;
+};
+
 // The operating-system calls the codec makes on a character file. Tests substitute their own
-// to make any call fail. Each call returns what the POSIX call returns, except that a failure
-// is returned as the negated errno value instead of -1 (errno itself is not used).
+// to make any call fail.
 class FileAccess {
 public:
     virtual ~FileAccess() = default;
-    virtual int open(const char* path, int flags) = 0;
-    virtual int fstat(int fd, struct stat* info) = 0;
-    virtual ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) = 0;
-    virtual ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) = 0;
-    virtual int fsync(int fd) = 0;
-    virtual int close(int fd) = 0;
+
+    // Opens an existing file; never creates one.
+    virtual SystemResult<FileHandle> open(const std::filesystem::path& path, OpenMode mode) = 0;
+    virtual SystemResult<FileInfo> query(FileHandle file) = 0;
+    // Read or write at an offset, without a file position; they may move fewer bytes than asked.
+    // Reading 0 bytes means the end of the file.
+    virtual SystemResult<std::size_t> readAt(FileHandle file, std::span<unsigned char> buffer,
+                                             std::uint64_t offset) = 0;
+    virtual SystemResult<std::size_t> writeAt(FileHandle file, std::span<const unsigned char> bytes,
+                                              std::uint64_t offset) = 0;
+    // Makes the written bytes durable on storage.
+    virtual std::optional<SystemError> flush(FileHandle file) = 0;
+    // Releases the handle, whatever it reports; it must not be closed again.
+    virtual std::optional<SystemError> close(FileHandle file) = 0;
 };
 
-// The real calls.
+// The real calls of this system.
 FileAccess& systemFileAccess();
 
 }  // namespace dunmarrow

@@ -1,7 +1,6 @@
 #include "main_window.h"
 
 #include <QAction>
-#include <QFile>
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
@@ -10,16 +9,13 @@
 #include "busy_cursor.h"
 #include "character_form.h"
 #include "pictures.h"
+#include "system_path.h"
 #include "ui_main_window.h"
 #include "window_texts.h"
 
 namespace dunmarrow {
 
 namespace {
-
-std::string filePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 // The game a path belongs to, decided by the end of the whole path, case and all.
 std::optional<Game> gameOfPath(const QString& path) {
@@ -108,7 +104,7 @@ void MainWindow::openCharacter() {
 std::optional<FileError> MainWindow::loadCharacter(const QString& path, Game game) {
     // The whole record is read and checked before anything in the window changes, so that a
     // file that fails leaves the shown character, and the file Save writes it to, as they were.
-    const LoadResult loaded = dunmarrow::loadCharacter(filePath(path), game, *files_);
+    const LoadResult loaded = dunmarrow::loadCharacter(systemPath(path), game, *files_);
     if (!loaded.ok()) {
         return loaded.error();
     }
@@ -132,7 +128,7 @@ void MainWindow::saveCharacter() {
                                   texts::fieldNotSaved(problem->field, problem->reason));
         return;
     }
-    const auto failure = dunmarrow::saveCharacter(filePath(loadedFileName_), *game_,
+    const auto failure = dunmarrow::saveCharacter(systemPath(loadedFileName_), *game_,
                                                   std::get<Character>(fields), *files_);
     if (failure) {
         interaction_->showMessage(

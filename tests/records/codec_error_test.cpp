@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "codec.h"
+#include "faulty_file_access.h"
 #include "record_facts.h"
 #include "temp_files.h"
 
@@ -136,8 +137,12 @@ TEST_P(PathTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
     EXPECT_FALSE(saved->fileMayBeChanged);
 
     if (c.kind == FileErrorKind::CannotOpen) {
+        // The system's own words for the failure end the sentence.
         EXPECT_EQ(loaded.error().systemError, ENOENT);
         EXPECT_EQ(saved->systemError, ENOENT);
+        EXPECT_EQ(loaded.error().describe(),
+                  "the file could not be opened: No such file or directory");
+        EXPECT_EQ(saved->describe(), "the file could not be opened: No such file or directory");
     }
     if (c.kind == FileErrorKind::TooShort) {
         const std::string detail =
@@ -177,6 +182,7 @@ TEST(records_ReadOnlyFile, LoadsButIsNotSaved) {
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->kind, FileErrorKind::CannotOpen);
     EXPECT_EQ(saved->systemError, EACCES);
+    EXPECT_EQ(saved->describe(), "the file could not be opened: Permission denied");
     EXPECT_FALSE(saved->fileMayBeChanged);
     EXPECT_EQ(differences(readFile(path), file), "");
 }
@@ -196,129 +202,25 @@ TEST(records_DeletedFile, SaveAfterDeletionDoesNotCreateIt) {
     EXPECT_FALSE(exists(path));
 }
 
-// ---- A stand-in for the system calls -----------------------------------------------------
+// ---- File calls that go wrong --------------------------------------------------------------
 
-enum class Call { Open, Fstat, Pread, Pwrite, Fsync, Close };
-
-// What one scripted call does instead of the plain system call.
-struct Step {
-    Call call;
-    int error = 0;                 // when not 0, the call fails with this errno untried
-    std::size_t limit = SIZE_MAX;  // otherwise the real call, asked for at most this many bytes
-    bool nothing = false;          // read or write returns 0 without calling the system
-};
-
-Step fail(Call call, int error) {
-    return {call, error};
+ScriptedFault fail(FileCall call, int error) {
+    return {call, Fault::failure(error)};
 }
-Step interrupt(Call call) {
-    return {call, EINTR};
+ScriptedFault interrupt(FileCall call) {
+    return {call, Fault::interruption()};
 }
-Step shortCall(Call call, std::size_t limit) {
-    return {call, 0, limit};
+ScriptedFault shortCall(FileCall call, std::size_t limit) {
+    return {call, Fault::shortTransfer(limit)};
 }
-Step nothingDone(Call call) {
-    return {call, 0, SIZE_MAX, true};
+ScriptedFault nothingDone(FileCall call) {
+    return {call, Fault::nothingDone()};
 }
-
-// Passes every call to the real system unless a step was scripted for it; records what was
-// called, with which open flags, and which descriptors were left open.
-class ScriptedFileAccess final : public FileAccess {
-public:
-    explicit ScriptedFileAccess(std::vector<Step> steps) {
-        for (const Step& step : steps) {
-            script_[step.call].push_back(step);
-        }
-    }
-
-    int open(const char* path, int flags) override {
-        openFlags.push_back(flags);
-        if (auto step = next(Call::Open); step && step->error) {
-            return -step->error;
-        }
-        const int fd = real_.open(path, flags);
-        if (fd >= 0) {
-            openFds.insert(fd);
-        }
-        return fd;
-    }
-    int fstat(int fd, struct stat* info) override {
-        if (auto step = next(Call::Fstat); step && step->error) {
-            return -step->error;
-        }
-        return real_.fstat(fd, info);
-    }
-    ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
-        auto step = next(Call::Pread);
-        if (step && step->error) {
-            return -step->error;
-        }
-        if (step && step->nothing) {
-            return 0;
-        }
-        return real_.pread(fd, buffer, std::min(count, step ? step->limit : count), offset);
-    }
-    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
-        auto step = next(Call::Pwrite);
-        if (step && step->error) {
-            return -step->error;
-        }
-        if (step && step->nothing) {
-            return 0;
-        }
-        return real_.pwrite(fd, buffer, std::min(count, step ? step->limit : count), offset);
-    }
-    int fsync(int fd) override {
-        if (auto step = next(Call::Fsync); step && step->error) {
-            return -step->error;
-        }
-        return real_.fsync(fd);
-    }
-    int close(int fd) override {
-        // The descriptor is released whatever close reports, as on Linux.
-        const auto step = next(Call::Close);
-        openFds.erase(fd);
-        const int result = real_.close(fd);
-        return step && step->error ? -step->error : result;
-    }
-
-    int callsOf(Call call) const {
-        const auto found = calls_.find(call);
-        return found == calls_.end() ? 0 : found->second;
-    }
-    bool scriptUsedUp() const {
-        for (const auto& [call, steps] : script_) {
-            if (!steps.empty()) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    std::vector<int> openFlags;
-    std::set<int> openFds;
-
-private:
-    std::optional<Step> next(Call call) {
-        ++calls_[call];
-        auto& steps = script_[call];
-        if (steps.empty()) {
-            return std::nullopt;
-        }
-        const Step step = steps.front();
-        steps.erase(steps.begin());
-        return step;
-    }
-
-    FileAccess& real_ = systemFileAccess();
-    std::map<Call, std::vector<Step>> script_;
-    std::map<Call, int> calls_;
-};
 
 struct ScriptCase {
     std::string label;
     bool save;
-    std::vector<Step> steps;
+    std::vector<ScriptedFault> steps;
     std::optional<FileErrorKind> kind = std::nullopt;  // nothing: the call succeeds
     int systemError = 0;
     bool mayBeChanged = false;
@@ -332,59 +234,63 @@ const ScriptCase kScriptCases[] = {
     // Interrupted and partial calls are carried on until the whole record is through.
     {"LoadRetriesInterruptedAndShortReads",
      false,
-     {interrupt(Call::Pread), shortCall(Call::Pread, 10), interrupt(Call::Pread),
-      shortCall(Call::Pread, 1), shortCall(Call::Pread, 50)}},
-    {"LoadRetriesInterruptedOpen", false, {interrupt(Call::Open)}},
-    {"LoadRetriesInterruptedFstat", false, {interrupt(Call::Fstat), interrupt(Call::Fstat)}},
-    {"SaveRetriesInterruptedOpenAndFstat", true, {interrupt(Call::Open), interrupt(Call::Fstat)}},
+     {interrupt(FileCall::Read), shortCall(FileCall::Read, 10), interrupt(FileCall::Read),
+      shortCall(FileCall::Read, 1), shortCall(FileCall::Read, 50)}},
+    {"LoadRetriesInterruptedOpen", false, {interrupt(FileCall::Open)}},
+    {"LoadRetriesInterruptedQuery",
+     false,
+     {interrupt(FileCall::Query), interrupt(FileCall::Query)}},
+    {"SaveRetriesInterruptedOpenAndQuery",
+     true,
+     {interrupt(FileCall::Open), interrupt(FileCall::Query)}},
     {"SaveRetriesInterruptedAndShortCalls",
      true,
-     {shortCall(Call::Pread, 7), interrupt(Call::Pread), interrupt(Call::Pwrite),
-      shortCall(Call::Pwrite, 5), interrupt(Call::Pwrite), shortCall(Call::Pwrite, 30),
-      interrupt(Call::Fsync)}},
-    {"SaveTreatsInterruptedCloseAsDone", true, {interrupt(Call::Close)}},
+     {shortCall(FileCall::Read, 7), interrupt(FileCall::Read), interrupt(FileCall::Write),
+      shortCall(FileCall::Write, 5), interrupt(FileCall::Write), shortCall(FileCall::Write, 30),
+      interrupt(FileCall::Flush)}},
+    {"SaveTreatsInterruptedCloseAsDone", true, {interrupt(FileCall::Close)}},
 
     // Failures before anything was written leave the file as it was.
-    {"LoadOpenDenied", false, {fail(Call::Open, EACCES)}, FileErrorKind::CannotOpen, EACCES},
-    {"LoadFstatFails", false, {fail(Call::Fstat, EIO)}, FileErrorKind::ReadFailed, EIO},
-    {"LoadReadFails", false, {fail(Call::Pread, EIO)}, FileErrorKind::ReadFailed, EIO},
+    {"LoadOpenDenied", false, {fail(FileCall::Open, EACCES)}, FileErrorKind::CannotOpen, EACCES},
+    {"LoadQueryFails", false, {fail(FileCall::Query, EIO)}, FileErrorKind::ReadFailed, EIO},
+    {"LoadReadFails", false, {fail(FileCall::Read, EIO)}, FileErrorKind::ReadFailed, EIO},
     {"LoadReadFailsAfterPart",
      false,
-     {shortCall(Call::Pread, 20), fail(Call::Pread, EIO)},
+     {shortCall(FileCall::Read, 20), fail(FileCall::Read, EIO)},
      FileErrorKind::ReadFailed,
      EIO},
     {"LoadFileEndsEarly",
      false,
-     {shortCall(Call::Pread, 20), nothingDone(Call::Pread)},
+     {shortCall(FileCall::Read, 20), nothingDone(FileCall::Read)},
      FileErrorKind::ReadFailed},
-    {"LoadCloseFails", false, {fail(Call::Close, EIO)}, FileErrorKind::CloseFailed, EIO},
-    {"SaveOpenDenied", true, {fail(Call::Open, EACCES)}, FileErrorKind::CannotOpen, EACCES},
+    {"LoadCloseFails", false, {fail(FileCall::Close, EIO)}, FileErrorKind::CloseFailed, EIO},
+    {"SaveOpenDenied", true, {fail(FileCall::Open, EACCES)}, FileErrorKind::CannotOpen, EACCES},
     {"SaveOpenOnReadOnlyFileSystem",
      true,
-     {fail(Call::Open, EROFS)},
+     {fail(FileCall::Open, EROFS)},
      FileErrorKind::CannotOpen,
      EROFS},
-    {"SaveFolderOpen", true, {fail(Call::Open, EISDIR)}, FileErrorKind::NotRegularFile, EISDIR},
-    {"SaveFstatFails", true, {fail(Call::Fstat, EIO)}, FileErrorKind::ReadFailed, EIO},
-    {"SaveReadFails", true, {fail(Call::Pread, EIO)}, FileErrorKind::ReadFailed, EIO},
-    {"SaveFileEndsEarly", true, {nothingDone(Call::Pread)}, FileErrorKind::ReadFailed},
+    {"SaveFolderOpen", true, {fail(FileCall::Open, EISDIR)}, FileErrorKind::NotRegularFile, EISDIR},
+    {"SaveQueryFails", true, {fail(FileCall::Query, EIO)}, FileErrorKind::ReadFailed, EIO},
+    {"SaveReadFails", true, {fail(FileCall::Read, EIO)}, FileErrorKind::ReadFailed, EIO},
+    {"SaveFileEndsEarly", true, {nothingDone(FileCall::Read)}, FileErrorKind::ReadFailed},
 
     // From the first write on, the file may have changed.
-    {"SaveWriteFails", true, {fail(Call::Pwrite, EIO)}, FileErrorKind::WriteFailed, EIO, true},
+    {"SaveWriteFails", true, {fail(FileCall::Write, EIO)}, FileErrorKind::WriteFailed, EIO, true},
     {"SaveWriteFailsAfterPart",
      true,
-     {shortCall(Call::Pwrite, 10), fail(Call::Pwrite, ENOSPC)},
+     {shortCall(FileCall::Write, 10), fail(FileCall::Write, ENOSPC)},
      FileErrorKind::WriteFailed,
      ENOSPC,
      true},
     {"SaveWriteMakesNoProgress",
      true,
-     {shortCall(Call::Pwrite, 10), nothingDone(Call::Pwrite)},
+     {shortCall(FileCall::Write, 10), nothingDone(FileCall::Write)},
      FileErrorKind::WriteFailed,
      0,
      true},
-    {"SaveFlushFails", true, {fail(Call::Fsync, EIO)}, FileErrorKind::FlushFailed, EIO, true},
-    {"SaveCloseFails", true, {fail(Call::Close, EIO)}, FileErrorKind::CloseFailed, EIO, true},
+    {"SaveFlushFails", true, {fail(FileCall::Flush, EIO)}, FileErrorKind::FlushFailed, EIO, true},
+    {"SaveCloseFails", true, {fail(FileCall::Close, EIO)}, FileErrorKind::CloseFailed, EIO, true},
 };
 
 class ScriptTest : public ::testing::TestWithParam<std::tuple<ScriptCase, Game>> {};
@@ -410,7 +316,7 @@ TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
     ASSERT_NE(*plainSave, file);
 
     writeFile(path, file);
-    ScriptedFileAccess files(c.steps);
+    FaultyFileAccess files(c.steps);
     std::optional<FileError> error;
     if (c.save) {
         error = saveCharacter(path, game, edited, files);
@@ -424,12 +330,9 @@ TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
     }
 
     EXPECT_TRUE(files.scriptUsedUp());
-    EXPECT_TRUE(files.openFds.empty()) << "a descriptor was left open";
-    for (const int flags : files.openFlags) {
-        EXPECT_EQ(flags & O_ACCMODE, c.save ? O_RDWR : O_RDONLY);
-        EXPECT_EQ(flags & (O_CREAT | O_TRUNC | O_APPEND), 0);
-        EXPECT_NE(flags & O_NONBLOCK, 0);
-        EXPECT_NE(flags & O_CLOEXEC, 0);
+    EXPECT_TRUE(files.openHandles.empty()) << "a file was left open";
+    for (const OpenMode mode : files.openModes) {
+        EXPECT_EQ(mode, c.save ? OpenMode::Patch : OpenMode::Read);
     }
 
     if (!c.kind) {
@@ -444,7 +347,7 @@ TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
     EXPECT_EQ(error->systemError, c.systemError) << error->describe();
     EXPECT_EQ(error->fileMayBeChanged, c.mayBeChanged);
     if (!c.mayBeChanged) {
-        EXPECT_EQ(files.callsOf(Call::Pwrite), 0);
+        EXPECT_EQ(files.callsOf(FileCall::Write), 0);
         EXPECT_EQ(differences(readFile(path), file), "");
     }
 }
@@ -461,12 +364,12 @@ TEST(records_SaveWrites, WholeRecordInOneCallThenFlushes) {
     TempDir dir;
     const std::string path = dir.path(kGameOne.fileName);
     writeFile(path, sampleFile(kGameOne, 500));
-    ScriptedFileAccess files({});
+    FaultyFileAccess files;
     ASSERT_EQ(saveCharacter(path, Game::One, sampleCharacter(), files), std::nullopt);
-    EXPECT_EQ(files.callsOf(Call::Open), 1);
-    EXPECT_EQ(files.callsOf(Call::Pwrite), 1);
-    EXPECT_EQ(files.callsOf(Call::Fsync), 1);
-    EXPECT_EQ(files.callsOf(Call::Close), 1);
+    EXPECT_EQ(files.callsOf(FileCall::Open), 1);
+    EXPECT_EQ(files.callsOf(FileCall::Write), 1);
+    EXPECT_EQ(files.callsOf(FileCall::Flush), 1);
+    EXPECT_EQ(files.callsOf(FileCall::Close), 1);
 }
 
 // ---- Characters that cannot be stored ----------------------------------------------------
@@ -500,13 +403,13 @@ TEST_P(InvalidCharacterTest, IsRefusedBeforeTheFileIsOpened) {
 
     Character character = sampleCharacter();
     c.spoil(character);
-    ScriptedFileAccess files({});
+    FaultyFileAccess files;
     const std::optional<FileError> error = saveCharacter(path, game, character, files);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind, FileErrorKind::InvalidCharacter);
     EXPECT_FALSE(error->fileMayBeChanged);
     EXPECT_NE(error->detail.find(c.detailMentions), std::string::npos) << error->detail;
-    EXPECT_EQ(files.callsOf(Call::Open), 0);
+    EXPECT_EQ(files.callsOf(FileCall::Open), 0);
     EXPECT_EQ(differences(readFile(path), file), "");
 }
 
@@ -537,19 +440,22 @@ TEST_P(DescribeTest, IsOneLowerCaseSentenceWithTheSystemReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     records, DescribeTest,
-    ::testing::Values(DescribeCase{{FileErrorKind::CannotOpen, EACCES, false, ""},
-                                   "the file could not be opened: Permission denied"},
-                      DescribeCase{{FileErrorKind::CannotOpen, ENOENT, false, ""},
-                                   "the file could not be opened: No such file or directory"},
-                      DescribeCase{{FileErrorKind::TooShort, 0, false, "40 of 77 bytes"},
-                                   "the file is too short to hold a character (40 of 77 bytes)"},
-                      DescribeCase{{FileErrorKind::NotRegularFile, 0, false, ""},
-                                   "the path does not name a regular file"},
-                      DescribeCase{{FileErrorKind::WriteFailed, ENOSPC, true, ""},
-                                   "the file could not be written: No space left on device"},
-                      DescribeCase{
-                          {FileErrorKind::InvalidCharacter, 0, false, "the name contains a 0 byte"},
-                          "the character cannot be saved: the name contains a 0 byte"}),
+    ::testing::Values(
+        DescribeCase{{FileErrorKind::CannotOpen, EACCES, "Permission denied", false, ""},
+                     "the file could not be opened: Permission denied"},
+        DescribeCase{{FileErrorKind::CannotOpen, ENOENT, "No such file or directory", false, ""},
+                     "the file could not be opened: No such file or directory"},
+        DescribeCase{{FileErrorKind::TooShort, 0, "", false, "40 of 77 bytes"},
+                     "the file is too short to hold a character (40 of 77 bytes)"},
+        DescribeCase{{FileErrorKind::NotRegularFile, 0, "", false, ""},
+                     "the path does not name a regular file"},
+        DescribeCase{{FileErrorKind::WriteFailed, ENOSPC, "No space left on device", true, ""},
+                     "the file could not be written: No space left on device"},
+        DescribeCase{
+            {FileErrorKind::WriteFailed, EIO, "Input/output error", true, "after 10 of 77 bytes"},
+            "the file could not be written (after 10 of 77 bytes): Input/output error"},
+        DescribeCase{{FileErrorKind::InvalidCharacter, 0, "", false, "the name contains a 0 byte"},
+                     "the character cannot be saved: the name contains a 0 byte"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace

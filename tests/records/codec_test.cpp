@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -272,6 +273,30 @@ TEST(records_GameTwoItems, ByteAfterEachCodeIsIgnoredOnLoadAndClearedOnSave) {
 
     ASSERT_EQ(saveCharacter(path, Game::Two, fromPadded.character()), std::nullopt);
     EXPECT_EQ(differences(readFile(path), clean), "");
+}
+
+// ---- Paths ----------------------------------------------------------------------------
+
+// A folder and file name with letters from outside any single-byte code page.
+TEST(records_Paths, NameOutsideTheCodePageLoadsAndSaves) {
+    const GameFacts& facts = kGameTwo;
+    TempDir dir;
+    const std::filesystem::path folder = dir.root() / std::u8string(u8"Ch\u00e2teau \u4e2d");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::filesystem::path path = folder / std::u8string(u8"\u0141ukasz.tw");
+    Bytes file = sampleFile(facts, facts.size);
+    std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(facts.gold), 4, 0);
+    file[facts.gold] = 42;
+    writeFile(path, file);
+
+    const LoadResult loaded = loadCharacter(path, facts.game);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
+    EXPECT_EQ(loaded.character().gold, 42);
+    Character edited = loaded.character();
+    edited.gold = 43;
+    ASSERT_EQ(saveCharacter(path, facts.game, edited), std::nullopt);
+    file[facts.gold] = 43;
+    EXPECT_EQ(differences(readFile(path), file), "");
 }
 
 // ---- Random files and characters ---------------------------------------------------------

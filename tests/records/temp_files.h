@@ -33,20 +33,21 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     std::string path(const std::string& name) const { return (root_ / name).string(); }
+    const std::filesystem::path& root() const { return root_; }
 
 private:
     std::filesystem::path root_;
 };
 
-inline void writeFile(const std::string& path, const Bytes& bytes) {
+inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << "cannot write " << path;
+    ASSERT_TRUE(out.good()) << "cannot write " << path.string();
 }
 
 // The file's bytes, or nothing when it does not exist.
-inline std::optional<Bytes> readFile(const std::string& path) {
+inline std::optional<Bytes> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;

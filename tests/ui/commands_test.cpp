@@ -18,6 +18,10 @@
 
 namespace {
 
+using dunmarrow::testing::Fault;
+using dunmarrow::testing::FaultyFileAccess;
+using dunmarrow::testing::FileCall;
+
 const QString kLoadFailure = QStringLiteral(
     "There was an error loading this character.  If you'd like it fixed, E-Mail your character "
     "file to support@dunmarrow-editor.example, and we'll fix it right away.");
@@ -316,7 +320,7 @@ void CommandsTest::failedOpenChangesNothing() {
             QVERIFY(QDir().mkdir(path));
             break;
         case Second::Unreadable:
-            fileCalls.arm(0, Fault{EIO});
+            fileCalls.failAt(0, Fault::failure(EIO));
             break;
         case Second::Missing:
         case Second::Other:

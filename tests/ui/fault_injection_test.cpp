@@ -15,6 +15,11 @@
 
 namespace {
 
+using dunmarrow::testing::callName;
+using dunmarrow::testing::Fault;
+using dunmarrow::testing::FaultyFileAccess;
+using dunmarrow::testing::FileCall;
+
 struct GameFiles {
     const char* suffix;
     int recordSize;
@@ -74,7 +79,7 @@ private:
 std::vector<FileCall> cleanCalls(int game, bool save) {
     FaultyFileAccess files;
     Scenario scenario(game, files);
-    files.arm(-1, {});
+    files.calls.clear();
     if (save) {
         scenario.save();
     } else {
@@ -99,8 +104,13 @@ const char* errorName(int error) {
     return "?";
 }
 
-bool isOvercome(const Fault& fault) {
-    return fault.isShortTransfer() || fault.error == EINTR;
+// A fault with an errno value, or with 0 a read or write that moves only half of its bytes.
+Fault faultOf(int error) {
+    return error == 0 ? Fault::shortTransfer() : Fault::failure(error);
+}
+
+bool isOvercome(int error) {
+    return error == 0 || error == EINTR;
 }
 
 QString reason(int error) {
@@ -136,7 +146,7 @@ void FaultInjectionTest::addFaults(bool save) {
             QVERIFY(!calls.empty());
             for (std::size_t position = 0; position < calls.size(); ++position) {
                 for (const int error : {ENOSPC, EIO, EACCES, 0, EINTR}) {
-                    if (!Fault{error}.appliesTo(calls[position]) ||
+                    if (!faultOf(error).appliesTo(calls[position]) ||
                         (keepFailing && error == EINTR)) {
                         continue;
                     }
@@ -155,7 +165,6 @@ void FaultInjectionTest::faultUnderOpen() {
     QFETCH(int, position);
     QFETCH(int, error);
     QFETCH(bool, keepFailing);
-    const Fault fault{error};
 
     FaultyFileAccess clean;
     Scenario reference(game, clean);
@@ -165,12 +174,14 @@ void FaultInjectionTest::faultUnderOpen() {
     FaultyFileAccess files;
     Scenario scenario(game, files);
     const QStringList edited = windowState(scenario.window());
-    files.arm(position, fault, keepFailing);
+    files.failAt(
+        position, faultOf(error),
+        keepFailing ? FaultyFileAccess::Repeat::FromThenOn : FaultyFileAccess::Repeat::Once);
     scenario.open(scenario.second);
     files.disarm();
     QVERIFY(static_cast<int>(files.calls.size()) > position);
 
-    if (isOvercome(fault)) {
+    if (isOvercome(error)) {
         QVERIFY2(scenario.messages().isEmpty(), qPrintable(scenario.messages().value(0).details));
         QCOMPARE(scenario.texts(), reference.texts());
     } else {
@@ -196,12 +207,12 @@ void FaultInjectionTest::faultUnderOpen() {
                  FixtureFolder::read(unfailed.first).toHex(' '));
         QVERIFY(FixtureFolder::read(scenario.first) != scenario.firstBytes);
         QCOMPARE(FixtureFolder::read(scenario.second), scenario.secondBytes);
-        QVERIFY(files.openDescriptors.empty());
+        QVERIFY(files.openHandles.empty());
         return;
     }
     QCOMPARE(FixtureFolder::read(scenario.first), scenario.firstBytes);
     QCOMPARE(FixtureFolder::read(scenario.second), scenario.secondBytes);
-    QVERIFY(files.openDescriptors.empty());
+    QVERIFY(files.openHandles.empty());
 }
 
 void FaultInjectionTest::faultUnderSave() {
@@ -210,7 +221,6 @@ void FaultInjectionTest::faultUnderSave() {
     QFETCH(int, call);
     QFETCH(int, error);
     QFETCH(bool, keepFailing);
-    const Fault fault{error};
 
     FaultyFileAccess clean;
     Scenario reference(game, clean);
@@ -222,14 +232,16 @@ void FaultInjectionTest::faultUnderSave() {
     FaultyFileAccess files;
     Scenario scenario(game, files);
     const QStringList edited = scenario.texts();
-    files.arm(position, fault, keepFailing);
+    files.failAt(
+        position, faultOf(error),
+        keepFailing ? FaultyFileAccess::Repeat::FromThenOn : FaultyFileAccess::Repeat::Once);
     scenario.save();
     files.disarm();
     QVERIFY(static_cast<int>(files.calls.size()) > position);
-    QVERIFY(files.openDescriptors.empty());
+    QVERIFY(files.openHandles.empty());
     QCOMPARE(scenario.texts(), edited);
 
-    if (isOvercome(fault)) {
+    if (isOvercome(error)) {
         QVERIFY2(scenario.messages().isEmpty(), qPrintable(scenario.messages().value(0).text));
         QCOMPARE(FixtureFolder::read(scenario.first).toHex(' '), saved.toHex(' '));
         return;
@@ -246,7 +258,7 @@ void FaultInjectionTest::faultUnderSave() {
     // Only a call made after the first write can have left the file changed.
     const auto failed = static_cast<FileCall>(call);
     const bool afterWriting =
-        failed == FileCall::Pwrite || failed == FileCall::Fsync || failed == FileCall::Close;
+        failed == FileCall::Write || failed == FileCall::Flush || failed == FileCall::Close;
     const QByteArray now = FixtureFolder::read(scenario.first);
     if (afterWriting) {
         QVERIFY2(

@@ -1,0 +1,116 @@
+// The file calls on Linux and other POSIX systems.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <limits>
+#include <system_error>
+
+#include "file_access.h"
+
+namespace dunmarrow {
+namespace {
+
+// The failure that errno holds now.
+SystemError lastError() {
+    const int code = errno;
+    const auto kind = code == EINTR    ? SystemError::Kind::Interrupted
+                      : code == EISDIR ? SystemError::Kind::IsFolder
+                                       : SystemError::Kind::Failed;
+    return SystemError{kind, code, std::system_category().message(code)};
+}
+
+std::optional<SystemError> failedIf(bool failed) {
+    return failed ? std::optional(lastError()) : std::nullopt;
+}
+
+int descriptor(FileHandle file) {
+    return static_cast<int>(file);
+}
+
+// An offset the calls take, or nothing when it is beyond what the system can address.
+std::optional<off_t> fileOffset(std::uint64_t offset) {
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<off_t>(offset);
+}
+
+SystemResult<std::size_t> transferred(ssize_t count) {
+    if (count < 0) {
+        return lastError();
+    }
+    return static_cast<std::size_t>(count);
+}
+
+SystemError offsetTooLarge() {
+    return SystemError{SystemError::Kind::Failed, EOVERFLOW,
+                       std::system_category().message(EOVERFLOW)};
+}
+
+// At most what one call may be asked to move.
+std::size_t clamped(std::size_t count) {
+    return count < SSIZE_MAX ? count : SSIZE_MAX;
+}
+
+class PosixFileAccess final : public FileAccess {
+public:
+    SystemResult<FileHandle> open(const std::filesystem::path& path, OpenMode mode) override {
+        // O_NONBLOCK keeps a FIFO from blocking the open, O_NOCTTY keeps a terminal from
+        // becoming ours, and without O_CREAT nothing is ever created.
+        const int access = mode == OpenMode::Read ? O_RDONLY : O_RDWR;
+        const int fd = ::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            return lastError();
+        }
+        return static_cast<FileHandle>(fd);
+    }
+
+    SystemResult<FileInfo> query(FileHandle file) override {
+        struct stat info {};
+        if (::fstat(descriptor(file), &info) != 0) {
+            return lastError();
+        }
+        return FileInfo{S_ISREG(info.st_mode),
+                        info.st_size < 0 ? 0 : static_cast<std::uint64_t>(info.st_size)};
+    }
+
+    SystemResult<std::size_t> readAt(FileHandle file, std::span<unsigned char> buffer,
+                                     std::uint64_t offset) override {
+        const auto at = fileOffset(offset);
+        if (!at) {
+            return offsetTooLarge();
+        }
+        return transferred(::pread(descriptor(file), buffer.data(), clamped(buffer.size()), *at));
+    }
+
+    SystemResult<std::size_t> writeAt(FileHandle file, std::span<const unsigned char> bytes,
+                                      std::uint64_t offset) override {
+        const auto at = fileOffset(offset);
+        if (!at) {
+            return offsetTooLarge();
+        }
+        return transferred(::pwrite(descriptor(file), bytes.data(), clamped(bytes.size()), *at));
+    }
+
+    std::optional<SystemError> flush(FileHandle file) override {
+        return failedIf(::fsync(descriptor(file)) != 0);
+    }
+
+    // Linux releases the descriptor even when close reports an error, EINTR included.
+    std::optional<SystemError> close(FileHandle file) override {
+        return failedIf(::close(descriptor(file)) != 0);
+    }
+};
+
+}  // namespace
+
+FileAccess& systemFileAccess() {
+    static PosixFileAccess access;
+    return access;
+}
+
+}  // namespace dunmarrow
