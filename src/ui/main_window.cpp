@@ -1,7 +1,12 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
@@ -28,6 +33,23 @@ std::optional<Game> gameOfPath(const QString& path) {
     return std::nullopt;
 }
 
+// The one local file, not a folder, that a drag carries; nothing when it carries anything else:
+// several files, a folder, a remote address, text.
+std::optional<QString> draggedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return std::nullopt;
+    }
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile()) {
+        return std::nullopt;
+    }
+    const QString path = urls.constFirst().toLocalFile();
+    if (path.isEmpty() || QFileInfo(path).isDir()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(std::unique_ptr<UserInteraction> interaction, QWidget* parent)
@@ -37,6 +59,7 @@ MainWindow::MainWindow(std::unique_ptr<UserInteraction> interaction, QWidget* pa
                                : std::make_unique<DesktopInteraction>(this)) {
     setWindowIcon(pictures::applicationIcon());
     createActions();
+    acceptFileDrops();
     centreOnScreen();
 }
 
@@ -48,6 +71,18 @@ void MainWindow::createActions() {
     connect(ui.mnuSave, &QAction::triggered, this, &MainWindow::saveCharacter);
     connect(ui.mnuExit, &QAction::triggered, this, &MainWindow::close);
     connect(ui.mnuAbout, &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::acceptFileDrops() {
+    setAcceptDrops(true);
+    // The text fields take dropped text as they always do; a dragged file is the window's,
+    // wherever it is dropped.
+    for (QWidget* field : findChildren<QLineEdit*>()) {
+        field->installEventFilter(this);
+    }
+    for (QWidget* list : findChildren<QComboBox*>()) {
+        list->installEventFilter(this);
+    }
 }
 
 void MainWindow::centreOnScreen() {
@@ -85,6 +120,10 @@ void MainWindow::openCharacter() {
     if (path.isEmpty()) {
         return;  // cancelled: the character and the file it came from stay as they were
     }
+    openPath(path);
+}
+
+void MainWindow::openPath(const QString& path) {
     characterFileName_ = path;
     std::optional<FileError> failure;
     {
@@ -98,6 +137,48 @@ void MainWindow::openCharacter() {
         interaction_->showMessage(
             QMessageBox::Warning, texts::loadFailure(),
             texts::loadFailureDetails(path, QString::fromStdString(failure->describe())));
+    }
+}
+
+// Takes a drag that carries one file, as if the file had been chosen in Open; refuses any
+// other. Returns whether the drag was one of files at all.
+bool MainWindow::takeDrag(QDropEvent* event) {
+    const auto path = draggedFile(event->mimeData());
+    if (!path) {
+        event->ignore();
+        return event->mimeData() != nullptr && event->mimeData()->hasUrls();
+    }
+    event->acceptProposedAction();
+    if (event->type() == QEvent::Drop) {
+        // Opened once the drop is over, so that a message does not keep the dragging program
+        // waiting for the drop's answer.
+        QMetaObject::invokeMethod(
+            this, [this, file = *path] { openPath(file); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    takeDrag(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    takeDrag(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    takeDrag(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            // A drag of text is left to the field; a drag of files is taken or refused here.
+            return takeDrag(static_cast<QDropEvent*>(event));
+        default:
+            return QMainWindow::eventFilter(watched, event);
     }
 }
 

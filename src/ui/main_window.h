@@ -31,6 +31,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void openCharacter();
@@ -39,7 +43,10 @@ private slots:
 
 private:
     void createActions();
+    void acceptFileDrops();
     void centreOnScreen();
+    void openPath(const QString& path);
+    bool takeDrag(QDropEvent* event);
     std::optional<FileError> loadCharacter(const QString& path, Game game);
 
     CharacterForm* form_;
