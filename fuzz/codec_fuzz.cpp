@@ -19,7 +19,7 @@
 
 #include "character.h"
 #include "codec.h"
-#include "layout.h"
+#include "format_facts.h"
 
 namespace {
 
@@ -138,18 +138,6 @@ private:
     bool writable_ = false;
 };
 
-// Which bytes a save of the character may change: the fields, but of the name only the
-// characters and their terminator.
-std::vector<bool> ownedBytes(Game game, std::size_t fileSize, const Character& character) {
-    std::vector<bool> owned(fileSize, false);
-    for (const dunmarrow::FieldSpot& spot : dunmarrow::layoutFor(game).fields) {
-        const std::size_t width =
-            spot.kind == dunmarrow::FieldKind::Name ? character.name.size() + 1 : spot.width;
-        std::fill_n(owned.begin() + static_cast<std::ptrdiff_t>(spot.offset), width, true);
-    }
-    return owned;
-}
-
 void checkGame(const Bytes& file, Game game, std::uint32_t seed) {
     MemoryFile original(file, seed);
     const dunmarrow::LoadResult loaded = dunmarrow::loadCharacter("original", game, original);
@@ -182,7 +170,10 @@ void checkGame(const Bytes& file, Game game, std::uint32_t seed) {
     }
     require(!copy.isOpen(), "the save left the file open", game);
     require(copy.bytes().size() == file.size(), "the save changed the file's size", game);
-    const std::vector<bool> owned = ownedBytes(game, file.size(), character);
+    // Which bytes a save may change, from the file format: the fields, but of the name only the
+    // characters and their terminator.
+    const std::vector<bool> owned = dunmarrow::testing::ownedBytes(
+        dunmarrow::testing::formatOf(game), file.size(), character.name.size());
     for (std::size_t i = 0; i < file.size(); ++i) {
         if (!owned[i] && copy.bytes()[i] != file[i]) {
             std::fprintf(stderr, "game %d: byte %zu changed from %u to %u\n",

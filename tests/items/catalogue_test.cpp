@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "catalogue.h"
+#include "format_facts.h"
 
 namespace dunmarrow {
 namespace {
@@ -54,6 +56,22 @@ INSTANTIATE_TEST_SUITE_P(BothGames, ItemColumnTest, ::testing::Values(Game::One,
                          [](const auto& info) {
                              return info.param == Game::One ? "Game1" : "Game2";
                          });
+
+// Every row of both games' lists and every uses preset, against the names written down apart
+// from the catalogue.
+TEST_P(ItemColumnTest, EveryCodeHasItsGamesNameAndPreset) {
+    const Game game = GetParam();
+    for (int code = 0; code < kItemCodes; ++code) {
+        SCOPED_TRACE("code " + std::to_string(code));
+        const testing::ItemNameFact& fact = testing::kItemNameFacts[static_cast<std::size_t>(code)];
+        EXPECT_EQ(itemName(code, game), fact.of(game));
+        const bool none =
+            std::find(testing::kCodesPresetToNoUses.begin(), testing::kCodesPresetToNoUses.end(),
+                      code) != testing::kCodesPresetToNoUses.end();
+        EXPECT_EQ(presetUses(code), none ? 0 : 255);
+    }
+    EXPECT_EQ(static_cast<std::size_t>(kItemCodes), testing::kItemNameFacts.size());
+}
 
 TEST(ItemCatalogue, ThirtyThreeCodesShareTheirNameInBothGames) {
     const std::set<int> expected{0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17,

@@ -43,7 +43,7 @@ Character sampleCharacter() {
 struct PathCase {
     std::string label;
     // Makes the path inside the folder; returns it.
-    std::function<std::string(const TempDir&, const GameFacts&)> make;
+    std::function<std::string(const TempDir&, const GameFormat&)> make;
     FileErrorKind kind;
 };
 
@@ -52,40 +52,40 @@ void PrintTo(const PathCase& c, std::ostream* out) {
 }
 
 const PathCase kPathCases[] = {
-    {"Missing", [](const TempDir& d, const GameFacts&) { return d.path("gone.tpw"); },
+    {"Missing", [](const TempDir& d, const GameFormat&) { return d.path("gone.tpw"); },
      FileErrorKind::CannotOpen},
     {"Folder",
-     [](const TempDir& d, const GameFacts&) {
+     [](const TempDir& d, const GameFormat&) {
          const std::string path = d.path("folder.tpw");
          ::mkdir(path.c_str(), 0755);
          return path;
      },
      FileErrorKind::NotRegularFile},
     {"Fifo",
-     [](const TempDir& d, const GameFacts&) {
+     [](const TempDir& d, const GameFormat&) {
          const std::string path = d.path("pipe.tpw");
          EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
          return path;
      },
      FileErrorKind::NotRegularFile},
-    {"CharacterDevice", [](const TempDir&, const GameFacts&) { return std::string("/dev/null"); },
+    {"CharacterDevice", [](const TempDir&, const GameFormat&) { return std::string("/dev/null"); },
      FileErrorKind::NotRegularFile},
     {"ShortFile",
-     [](const TempDir& d, const GameFacts& facts) {
+     [](const TempDir& d, const GameFormat& facts) {
          const std::string path = d.path(facts.fileName);
          writeFile(path, Bytes(40, 'x'));
          return path;
      },
      FileErrorKind::TooShort},
     {"OneByteShort",
-     [](const TempDir& d, const GameFacts& facts) {
+     [](const TempDir& d, const GameFormat& facts) {
          const std::string path = d.path(facts.fileName);
-         writeFile(path, sampleFile(facts, facts.size - 1));
+         writeFile(path, sampleFile(facts, facts.recordSize - 1));
          return path;
      },
      FileErrorKind::TooShort},
     {"Empty",
-     [](const TempDir& d, const GameFacts& facts) {
+     [](const TempDir& d, const GameFormat& facts) {
          const std::string path = d.path(facts.fileName);
          writeFile(path, {});
          return path;
@@ -117,7 +117,7 @@ class PathTest : public ::testing::TestWithParam<std::tuple<PathCase, Game>> {};
 TEST_P(PathTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
     const PathCase& c = std::get<0>(GetParam());
     const Game game = std::get<1>(GetParam());  // a plain variable, so the lambdas can use it
-    const GameFacts& facts = factsOf(game);
+    const GameFormat& facts = formatOf(game);
     TempDir dir;
     const std::string path = c.make(dir, facts);
     const bool existed = exists(path);
@@ -146,7 +146,7 @@ TEST_P(PathTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
     }
     if (c.kind == FileErrorKind::TooShort) {
         const std::string detail =
-            std::to_string(before->size()) + " of " + std::to_string(facts.size) + " bytes";
+            std::to_string(before->size()) + " of " + std::to_string(facts.recordSize) + " bytes";
         EXPECT_EQ(loaded.error().detail, detail);
         EXPECT_EQ(saved->detail, detail);
     }
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(records, PathTest,
                                             ::testing::Values(Game::One, Game::Two)),
                          [](const auto& info) {
                              return std::get<0>(info.param).label + "_" +
-                                    factsOf(std::get<1>(info.param)).label;
+                                    formatOf(std::get<1>(info.param)).label;
                          });
 
 TEST(records_ReadOnlyFile, LoadsButIsNotSaved) {
@@ -171,7 +171,7 @@ TEST(records_ReadOnlyFile, LoadsButIsNotSaved) {
     }
     TempDir dir;
     const std::string path = dir.path(kGameOne.fileName);
-    const Bytes file = sampleFile(kGameOne, kGameOne.size);
+    const Bytes file = sampleFile(kGameOne, kGameOne.recordSize);
     writeFile(path, file);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
 
@@ -190,7 +190,7 @@ TEST(records_ReadOnlyFile, LoadsButIsNotSaved) {
 TEST(records_DeletedFile, SaveAfterDeletionDoesNotCreateIt) {
     TempDir dir;
     const std::string path = dir.path(kGameTwo.fileName);
-    writeFile(path, sampleFile(kGameTwo, kGameTwo.size));
+    writeFile(path, sampleFile(kGameTwo, kGameTwo.recordSize));
     const LoadResult loaded = loadCharacter(path, Game::Two);
     ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
     ASSERT_EQ(::unlink(path.c_str()), 0);
@@ -297,10 +297,10 @@ class ScriptTest : public ::testing::TestWithParam<std::tuple<ScriptCase, Game>>
 
 TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
     const auto& [c, game] = GetParam();
-    const GameFacts& facts = factsOf(game);
+    const GameFormat& facts = formatOf(game);
     TempDir dir;
     const std::string path = dir.path(facts.fileName);
-    const Bytes file = sampleFile(facts, facts.size + 9);
+    const Bytes file = sampleFile(facts, facts.recordSize + 9);
 
     // What the plain calls give, to compare with.
     writeFile(path, file);
@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(records, ScriptTest,
                                             ::testing::Values(Game::One, Game::Two)),
                          [](const auto& info) {
                              return std::get<0>(info.param).label + "_" +
-                                    factsOf(std::get<1>(info.param)).label;
+                                    formatOf(std::get<1>(info.param)).label;
                          });
 
 TEST(records_SaveWrites, WholeRecordInOneCallThenFlushes) {
@@ -395,10 +395,10 @@ class InvalidCharacterTest : public ::testing::TestWithParam<std::tuple<InvalidC
 
 TEST_P(InvalidCharacterTest, IsRefusedBeforeTheFileIsOpened) {
     const auto& [c, game] = GetParam();
-    const GameFacts& facts = factsOf(game);
+    const GameFormat& facts = formatOf(game);
     TempDir dir;
     const std::string path = dir.path(facts.fileName);
-    const Bytes file = sampleFile(facts, facts.size);
+    const Bytes file = sampleFile(facts, facts.recordSize);
     writeFile(path, file);
 
     Character character = sampleCharacter();
@@ -418,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(records, InvalidCharacterTest,
                                             ::testing::Values(Game::One, Game::Two)),
                          [](const auto& info) {
                              return std::get<0>(info.param).label + "_" +
-                                    factsOf(std::get<1>(info.param)).label;
+                                    formatOf(std::get<1>(info.param)).label;
                          });
 
 // ---- Messages --------------------------------------------------------------------------

@@ -17,13 +17,13 @@ namespace dunmarrow::testing {
 namespace {
 
 std::string gameLabel(Game game) {
-    return factsOf(game).label;
+    return formatOf(game).label;
 }
 
 // ---- Each field at its limits ------------------------------------------------------------
 
 struct FieldCase {
-    const GameFacts* facts;
+    const GameFormat* facts;
     std::string label;
     std::size_t offset;
     Bytes stored;        // the field's bytes in the file that is loaded
@@ -43,7 +43,7 @@ std::string valueLabel(std::int64_t value) {
 
 std::vector<FieldCase> fieldCases() {
     std::vector<FieldCase> cases;
-    for (const GameFacts* facts : {&kGameOne, &kGameTwo}) {
+    for (const GameFormat* facts : {&kGameOne, &kGameTwo}) {
         const auto add = [&](const std::string& field, std::size_t offset, const Bytes& stored,
                              std::int64_t value, const Bytes& saved, auto get, auto set) {
             cases.push_back({facts,
@@ -107,7 +107,7 @@ std::vector<FieldCase> fieldCases() {
         // Item codes above 127 read as 0 and are saved as 0.
         const std::pair<std::uint8_t, std::uint8_t> itemCodes[] = {
             {0, 0}, {1, 1}, {127, 127}, {128, 0}, {255, 0}};
-        for (int slot = 0; slot < kSlots; ++slot) {
+        for (int slot = 0; slot < kItemSlots; ++slot) {
             for (const auto& [stored, value] : itemCodes) {
                 add(
                     "Item" + std::to_string(slot + 1), facts->item(slot), {stored}, value, {value},
@@ -119,7 +119,7 @@ std::vector<FieldCase> fieldCases() {
         }
 
         if (facts->firstUses) {
-            for (int slot = 0; slot < kSlots; ++slot) {
+            for (int slot = 0; slot < kItemSlots; ++slot) {
                 for (const std::uint8_t uses : {0, 1, 255}) {
                     add(
                         "Uses" + std::to_string(slot + 1), facts->uses(slot), {uses}, uses, {uses},
@@ -138,11 +138,11 @@ class FieldTest : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldTest, LoadsTheStoredBytesAndSavesTheValueInPlace) {
     const FieldCase& c = GetParam();
-    const GameFacts& facts = *c.facts;
+    const GameFormat& facts = *c.facts;
     TempDir dir;
     const std::string path = dir.path(facts.fileName);
 
-    Bytes file = sampleFile(facts, facts.size + 3);
+    Bytes file = sampleFile(facts, facts.recordSize + 3);
     std::copy(c.stored.begin(), c.stored.end(), file.begin() + static_cast<long>(c.offset));
     writeFile(path, file);
 
@@ -157,7 +157,7 @@ TEST_P(FieldTest, LoadsTheStoredBytesAndSavesTheValueInPlace) {
     EXPECT_EQ(differences(readFile(path), expected), "");
 
     // Set on a character from a file that held other bytes there.
-    const Bytes other = sampleFile(facts, facts.size, 2);
+    const Bytes other = sampleFile(facts, facts.recordSize, 2);
     writeFile(path, other);
     const LoadResult before = loadCharacter(path, facts.game);
     ASSERT_TRUE(before.ok()) << before.error().describe();
@@ -188,7 +188,7 @@ void PrintTo(const NameCase& c, std::ostream* out) {
 
 std::string bytes15(std::string_view text) {
     std::string bytes(text);
-    bytes.resize(kNameBytes, '?');
+    bytes.resize(kNameFieldBytes, '?');
     return bytes;
 }
 
@@ -215,11 +215,11 @@ class NameTest : public ::testing::TestWithParam<std::tuple<NameCase, Game>> {};
 
 TEST_P(NameTest, LoadsUpToTheTerminatorAndSavesOnlyNameAndTerminator) {
     const auto& [c, game] = GetParam();
-    const GameFacts& facts = factsOf(game);
+    const GameFormat& facts = formatOf(game);
     TempDir dir;
     const std::string path = dir.path(facts.fileName);
 
-    Bytes file = sampleFile(facts, facts.size + 20);
+    Bytes file = sampleFile(facts, facts.recordSize + 20);
     std::copy(c.before.begin(), c.before.end(), file.begin());
     writeFile(path, file);
 
@@ -250,16 +250,16 @@ INSTANTIATE_TEST_SUITE_P(records, NameTest,
 // ---- Game 2's byte after each item code -------------------------------------------------
 
 TEST(records_GameTwoItems, ByteAfterEachCodeIsIgnoredOnLoadAndClearedOnSave) {
-    const GameFacts& facts = kGameTwo;
+    const GameFormat& facts = kGameTwo;
     TempDir dir;
     const std::string path = dir.path(facts.fileName);
 
-    Bytes clean = sampleFile(facts, facts.size);
-    for (int slot = 0; slot < kSlots; ++slot) {
+    Bytes clean = sampleFile(facts, facts.recordSize);
+    for (int slot = 0; slot < kItemSlots; ++slot) {
         clean[facts.item(slot)] = static_cast<unsigned char>(10 + slot);
     }
     Bytes padded = clean;
-    for (int slot = 0; slot < kSlots; ++slot) {
+    for (int slot = 0; slot < kItemSlots; ++slot) {
         padded[facts.item(slot) + 1] = static_cast<unsigned char>(0xF0 + slot);
     }
 
@@ -279,12 +279,12 @@ TEST(records_GameTwoItems, ByteAfterEachCodeIsIgnoredOnLoadAndClearedOnSave) {
 
 // A folder and file name with letters from outside any single-byte code page.
 TEST(records_Paths, NameOutsideTheCodePageLoadsAndSaves) {
-    const GameFacts& facts = kGameTwo;
+    const GameFormat& facts = kGameTwo;
     TempDir dir;
     const std::filesystem::path folder = dir.root() / std::u8string(u8"Ch\u00e2teau \u4e2d");
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     const std::filesystem::path path = folder / std::u8string(u8"\u0141ukasz.tw");
-    Bytes file = sampleFile(facts, facts.size);
+    Bytes file = sampleFile(facts, facts.recordSize);
     std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(facts.gold), 4, 0);
     file[facts.gold] = 42;
     writeFile(path, file);
@@ -320,15 +320,15 @@ protected:
     }
 
     // A file of random bytes, often with a name terminator somewhere in the name.
-    Bytes randomFile(const GameFacts& facts) {
-        const int size = uniform(0, 3) == 0 ? static_cast<int>(facts.size)
-                                            : uniform(static_cast<int>(facts.size), 3000);
+    Bytes randomFile(const GameFormat& facts) {
+        const int size = uniform(0, 3) == 0 ? static_cast<int>(facts.recordSize)
+                                            : uniform(static_cast<int>(facts.recordSize), 3000);
         Bytes file(static_cast<std::size_t>(size));
         for (unsigned char& byte : file) {
             byte = static_cast<unsigned char>(uniform(0, 255));
         }
         if (uniform(0, 1) == 0) {
-            file[static_cast<std::size_t>(uniform(0, kNameBytes - 1))] = 0;
+            file[static_cast<std::size_t>(uniform(0, kNameFieldBytes - 1))] = 0;
         }
         return file;
     }
@@ -347,7 +347,7 @@ protected:
         }
     }
 
-    Character randomCharacter(const GameFacts& facts) {
+    Character randomCharacter(const GameFormat& facts) {
         Character c;
         c.name.resize(static_cast<std::size_t>(uniform(0, 14)));
         for (char& byte : c.name) {
@@ -357,7 +357,7 @@ protected:
         c.hitPointsCurrent = static_cast<std::int16_t>(randomNumber(-32768, 32767));
         c.spellPointsCurrent = static_cast<std::int16_t>(randomNumber(-32768, 32767));
         c.spellPointsMax = static_cast<std::int16_t>(randomNumber(-32768, 32767));
-        for (int slot = 0; slot < kSlots; ++slot) {
+        for (int slot = 0; slot < kItemSlots; ++slot) {
             c.items[slot] = static_cast<std::uint8_t>(randomNumber(0, 127));
             c.uses[slot] = facts.firstUses ? static_cast<std::uint8_t>(randomNumber(0, 255)) : 0;
         }
@@ -374,7 +374,7 @@ constexpr int kIterations = 300;
 
 TEST_P(RoundTripTest, RandomFileSavedBackUnchangedIsOnlyNormalised) {
     SCOPED_TRACE("seed " + std::to_string(seed_) + " (DUNMARROW_TEST_SEED repeats it)");
-    const GameFacts& facts = factsOf(GetParam());
+    const GameFormat& facts = formatOf(GetParam());
     TempDir dir;
     const std::string path = dir.path(facts.fileName);
     for (int i = 0; i < kIterations; ++i) {
@@ -394,7 +394,7 @@ TEST_P(RoundTripTest, RandomFileSavedBackUnchangedIsOnlyNormalised) {
 
 TEST_P(RoundTripTest, RandomCharacterSavedLoadsBackAndTouchesOnlyItsBytes) {
     SCOPED_TRACE("seed " + std::to_string(seed_) + " (DUNMARROW_TEST_SEED repeats it)");
-    const GameFacts& facts = factsOf(GetParam());
+    const GameFormat& facts = formatOf(GetParam());
     TempDir dir;
     const std::string path = dir.path(facts.fileName);
     for (int i = 0; i < kIterations; ++i) {
@@ -410,7 +410,7 @@ TEST_P(RoundTripTest, RandomCharacterSavedLoadsBackAndTouchesOnlyItsBytes) {
 
         const std::optional<Bytes> after = readFile(path);
         ASSERT_TRUE(after && after->size() == file.size());
-        const std::vector<bool> owned = ownedBytes(facts, character.name.size());
+        const std::vector<bool> owned = ownedBytes(facts, file.size(), character.name.size());
         for (std::size_t at = 0; at < file.size(); ++at) {
             if (at >= owned.size() || !owned[at]) {
                 ASSERT_EQ((*after)[at], file[at]) << "offset " << at << " changed";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "format_facts.h"
 #include "game.h"
 #include "temp_files.h"
 
@@ -21,51 +22,18 @@ inline void PrintTo(Game game, std::ostream* out) {
 
 namespace dunmarrow::testing {
 
-// Where each game keeps a character's fields, written down here independently of the codec so
-// that the tests check the codec against the file format rather than against itself.
-struct GameFacts {
-    Game game;
-    const char* label;
-    const char* fileName;
-    std::size_t size;  // the smallest file that holds a character
-    std::size_t hitPointsMax;
-    std::size_t hitPointsCurrent;
-    std::size_t spellPointsCurrent;
-    std::size_t spellPointsMax;
-    std::size_t firstItem;                 // item codes lie two bytes apart
-    bool clearsByteAfterItem;              // game 2 saves 0 after each item code
-    std::optional<std::size_t> firstUses;  // game 2: one byte per slot
-    std::size_t experience;
-    std::size_t gold;
-
-    std::size_t item(int slot) const { return firstItem + 2 * static_cast<std::size_t>(slot); }
-    std::size_t uses(int slot) const { return *firstUses + static_cast<std::size_t>(slot); }
-};
-
-inline const GameFacts kGameOne{Game::One, "One", "hero.tpw", 77,           45, 47, 49,
-                                51,        53,    false,      std::nullopt, 69, 73};
-inline const GameFacts kGameTwo{Game::Two, "Two", "hero.tw", 75, 35, 37, 39,
-                                41,        43,    true,      59, 67, 71};
-
-inline const GameFacts& factsOf(Game game) {
-    return game == Game::One ? kGameOne : kGameTwo;
-}
-
-constexpr std::size_t kNameBytes = 15;
-constexpr int kSlots = 8;
-
 // What a file turns into when it is loaded and saved back unchanged (a name that fills all
 // fifteen bytes cut to fourteen first, as the window does): item codes above 127 become 0 and
 // game 2's byte after each item code becomes 0.
-inline Bytes normalized(const GameFacts& facts, Bytes file) {
+inline Bytes normalized(const GameFormat& facts, Bytes file) {
     bool terminated = false;
-    for (std::size_t i = 0; i < kNameBytes; ++i) {
+    for (std::size_t i = 0; i < kNameFieldBytes; ++i) {
         terminated = terminated || file[i] == 0;
     }
     if (!terminated) {
-        file[kNameBytes - 1] = 0;
+        file[kNameFieldBytes - 1] = 0;
     }
-    for (int slot = 0; slot < kSlots; ++slot) {
+    for (int slot = 0; slot < kItemSlots; ++slot) {
         if (file[facts.item(slot)] > 127) {
             file[facts.item(slot)] = 0;
         }
@@ -78,7 +46,7 @@ inline Bytes normalized(const GameFacts& facts, Bytes file) {
 
 // A file of the given size full of varied bytes, holding the name "AB", that loads and saves
 // back without any change.
-inline Bytes sampleFile(const GameFacts& facts, std::size_t size, unsigned seed = 1) {
+inline Bytes sampleFile(const GameFormat& facts, std::size_t size, unsigned seed = 1) {
     Bytes file(size);
     for (std::size_t i = 0; i < size; ++i) {
         file[i] = static_cast<unsigned char>((i * 151 + seed * 29 + 7) & 0xFF);
@@ -87,30 +55,6 @@ inline Bytes sampleFile(const GameFacts& facts, std::size_t size, unsigned seed 
     file[1] = 'B';
     file[2] = 0;
     return normalized(facts, file);
-}
-
-// The bytes a save of a character with a name of nameLength bytes may change.
-inline std::vector<bool> ownedBytes(const GameFacts& facts, std::size_t nameLength) {
-    std::vector<bool> owned(facts.size, false);
-    const auto own = [&](std::size_t offset, std::size_t width) {
-        for (std::size_t i = offset; i < offset + width; ++i) {
-            owned[i] = true;
-        }
-    };
-    own(0, nameLength + 1);
-    own(facts.hitPointsMax, 2);
-    own(facts.hitPointsCurrent, 2);
-    own(facts.spellPointsCurrent, 2);
-    own(facts.spellPointsMax, 2);
-    for (int slot = 0; slot < kSlots; ++slot) {
-        own(facts.item(slot), facts.clearsByteAfterItem ? 2 : 1);
-        if (facts.firstUses) {
-            own(facts.uses(slot), 1);
-        }
-    }
-    own(facts.experience, 4);
-    own(facts.gold, 4);
-    return owned;
 }
 
 }  // namespace dunmarrow::testing

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "faulty_file_access.h"
+#include "format_facts.h"
 #include "main_window.h"
 #include "test_support.h"
 
@@ -21,37 +22,29 @@ namespace {
 using dunmarrow::testing::Fault;
 using dunmarrow::testing::FaultyFileAccess;
 using dunmarrow::testing::FileCall;
+using dunmarrow::testing::formatOf;
+using dunmarrow::testing::GameFormat;
+using dunmarrow::testing::kGameOne;
+using dunmarrow::testing::kGameTwo;
 
 const QString kLoadFailure = QStringLiteral(
     "There was an error loading this character.  If you'd like it fixed, E-Mail your character "
     "file to support@dunmarrow-editor.example, and we'll fix it right away.");
 
-// What a character file of each game holds where, for building fixtures and expectations.
-struct GameBytes {
-    int recordSize;
-    int points;  // hit points max, current, spell points current, max: 2 bytes each
-    int firstItem;
-    int usesAt;  // -1 when the game has no uses counts
-    int experience;
-    int gold;
-};
-constexpr GameBytes kGame1{77, 45, 53, -1, 69, 73};
-constexpr GameBytes kGame2{75, 35, 43, 59, 67, 71};
-
 // A record with a known character over a pattern of bytes that the editor must not touch.
-QByteArray characterRecord(const GameBytes& game, int extraBytes = 23) {
+QByteArray characterRecord(const GameFormat& game, int extraBytes = 23) {
     QByteArray bytes = patternedRecord(game.recordSize + extraBytes);
     bytes.replace(0, 9, QByteArray("Sir Eric\0", 9));
-    putInt16(bytes, game.points, 120);
-    putInt16(bytes, game.points + 2, 87);
-    putInt16(bytes, game.points + 4, 14);
-    putInt16(bytes, game.points + 6, 30);
+    putInt16(bytes, game.hitPointsMax, 120);
+    putInt16(bytes, game.hitPointsCurrent, 87);
+    putInt16(bytes, game.spellPointsCurrent, 14);
+    putInt16(bytes, game.spellPointsMax, 30);
     const char items[8] = {1, 8, 12, 0, 127, 5, 100, 3};
     for (int slot = 0; slot < 8; ++slot) {
-        bytes[game.firstItem + 2 * slot] = items[slot];
-        if (game.usesAt >= 0) {
-            bytes[game.firstItem + 2 * slot + 1] = 0;
-            bytes[game.usesAt + slot] = static_cast<char>(10 + slot);
+        bytes[game.item(slot)] = items[slot];
+        if (game.firstUses) {
+            bytes[game.item(slot) + 1] = 0;
+            bytes[game.uses(slot)] = static_cast<char>(10 + slot);
         }
     }
     putInt32(bytes, game.experience, 123456);
@@ -191,7 +184,8 @@ void CommandsTest::openShowsTheCharacter() {
     QFETCH(int, game);
     QFETCH(QStringList, texts);
 
-    const QString path = editor_->files.write(file, characterRecord(game == 1 ? kGame1 : kGame2));
+    const QString path =
+        editor_->files.write(file, characterRecord(game == 1 ? kGameOne : kGameTwo));
     editor_->open(path);
     QVERIFY(editor_->script->messages.isEmpty());
     QCOMPARE(editor_->game(), game);
@@ -216,7 +210,7 @@ void CommandsTest::gameIsDecidedByTheEndOfThePath() {
     QFETCH(QString, file);
     QFETCH(int, game);
 
-    const QString path = editor_->files.write(file, characterRecord(kGame1));
+    const QString path = editor_->files.write(file, characterRecord(kGameOne));
     editor_->open(path);
     QCOMPARE(editor_->window->characterFileName(), path);
     QCOMPARE(editor_->game(), game);
@@ -227,8 +221,8 @@ void CommandsTest::gameIsDecidedByTheEndOfThePath() {
 }
 
 void CommandsTest::switchingGamesRefillsTheLists() {
-    const QString game1 = editor_->files.write("one.tpw", characterRecord(kGame1));
-    const QString game2 = editor_->files.write("two.tw", characterRecord(kGame2));
+    const QString game1 = editor_->files.write("one.tpw", characterRecord(kGameOne));
+    const QString game2 = editor_->files.write("two.tw", characterRecord(kGameTwo));
     QComboBox* slot2 = child<QComboBox>(editor_->window.get(), "cboItem2");
     QLineEdit* uses1 = child<QLineEdit>(editor_->window.get(), "txtItem1Extra");
 
@@ -287,7 +281,7 @@ void CommandsTest::failedOpenChangesNothing() {
     QFETCH(int, second);
     QFETCH(int, recordOf);
     QFETCH(bool, loadFailure);
-    const GameBytes& layout = game == 1 ? kGame1 : kGame2;
+    const GameFormat& layout = game == 1 ? kGameOne : kGameTwo;
 
     FaultyFileAccess fileCalls;
     editor_->window->setFileAccess(fileCalls);
@@ -305,9 +299,9 @@ void CommandsTest::failedOpenChangesNothing() {
 
     QByteArray secondBytes;
     if (recordOf != 0) {
-        secondBytes = characterRecord(recordOf == 1 ? kGame1 : kGame2);
+        secondBytes = characterRecord(recordOf == 1 ? kGameOne : kGameTwo);
     }
-    const int needed = recordOf == 1 ? kGame1.recordSize : kGame2.recordSize;
+    const int needed = static_cast<int>(formatOf(recordOf).recordSize);
     const QString path = editor_->files.path(file);
     switch (static_cast<Second>(second)) {
         case Second::Short:
@@ -360,9 +354,9 @@ void CommandsTest::failedOpenChangesNothing() {
     QByteArray expected = original;
     expected.replace(0, 5, QByteArray("Ulla\0", 5));
     putInt32(expected, layout.gold, 4242);
-    expected[layout.firstItem + 2 * 2] = 9;
+    expected[layout.item(2)] = 9;
     if (game == 2) {
-        expected[layout.usesAt + 2] = 77;
+        expected[layout.uses(2)] = 77;
     }
     QCOMPARE(FixtureFolder::read(first).toHex(' '), expected.toHex(' '));
     if (static_cast<Second>(second) == Second::Folder) {
@@ -379,7 +373,7 @@ void CommandsTest::saveWritesOnlyTheCharactersBytes_data() {
 
 void CommandsTest::saveWritesOnlyTheCharactersBytes() {
     QFETCH(int, game);
-    const GameBytes& layout = game == 1 ? kGame1 : kGame2;
+    const GameFormat& layout = game == 1 ? kGameOne : kGameTwo;
     const QByteArray original = characterRecord(layout);
     const QString path = editor_->files.write(game == 1 ? "hero.tpw" : "hero.tw", original);
     editor_->open(path);
@@ -402,16 +396,16 @@ void CommandsTest::saveWritesOnlyTheCharactersBytes() {
 
     QByteArray expected = original;
     expected.replace(0, 4, QByteArray("Bob\0", 4));  // the old name's tail stays behind
-    putInt16(expected, layout.points, -1);
-    putInt16(expected, layout.points + 2, 12);
-    putInt16(expected, layout.points + 4, 14);
-    putInt16(expected, layout.points + 6, -32768);
-    expected[layout.firstItem] = 8;
-    expected[layout.firstItem + 14] = 127;
+    putInt16(expected, layout.hitPointsMax, -1);
+    putInt16(expected, layout.hitPointsCurrent, 12);
+    putInt16(expected, layout.spellPointsCurrent, 14);
+    putInt16(expected, layout.spellPointsMax, -32768);
+    expected[layout.item(0)] = 8;
+    expected[layout.item(7)] = 127;
     if (game == 2) {
-        expected[layout.firstItem + 1] = 0;
-        expected[layout.usesAt] = static_cast<char>(255);  // preset by picking Long Bow
-        expected[layout.usesAt + 7] = static_cast<char>(254);
+        expected[layout.item(0) + 1] = 0;
+        expected[layout.uses(0)] = static_cast<char>(255);  // preset by picking Long Bow
+        expected[layout.uses(7)] = static_cast<char>(254);
     }
     putInt32(expected, layout.experience, 2147483647);
     putInt32(expected, layout.gold, -2147483647 - 1);
@@ -424,7 +418,7 @@ void CommandsTest::loadAndSaveWithoutEditsKeepsTheFile_data() {
 
 void CommandsTest::loadAndSaveWithoutEditsKeepsTheFile() {
     QFETCH(int, game);
-    const QByteArray original = characterRecord(game == 1 ? kGame1 : kGame2, 4000);
+    const QByteArray original = characterRecord(game == 1 ? kGameOne : kGameTwo, 4000);
     const QString path = editor_->files.write(game == 1 ? "hero.tpw" : "hero.tw", original);
     editor_->open(path);
     editor_->save();
@@ -541,7 +535,7 @@ void CommandsTest::saveRefusesFieldsThatCannotBeStored() {
     QFETCH(QString, text);
     QFETCH(QString, named);
 
-    const QByteArray original = characterRecord(game == 1 ? kGame1 : kGame2);
+    const QByteArray original = characterRecord(game == 1 ? kGameOne : kGameTwo);
     const QString path = editor_->files.write(game == 1 ? "hero.tpw" : "hero.tw", original);
     editor_->open(path);
     if (auto* list = child<QComboBox>(editor_->window.get(), field)) {
@@ -566,14 +560,14 @@ void CommandsTest::saveRefusesFieldsThatCannotBeStored() {
 }
 
 void CommandsTest::cancelAfterOpenKeepsTheFile() {
-    const QString path = editor_->files.write("hero.tw", characterRecord(kGame2));
+    const QString path = editor_->files.write("hero.tw", characterRecord(kGameTwo));
     editor_->open(path);
     editor_->open(QString());  // cancelled
     QCOMPARE(editor_->window->characterFileName(), path);
     setFieldText(editor_->window.get(), "txtGold", QStringLiteral("300"));
     editor_->save();
     QVERIFY(editor_->script->messages.isEmpty());
-    QCOMPARE(FixtureFolder::read(path).mid(kGame2.gold, 4), QByteArray("\x2c\x01\0\0", 4));
+    QCOMPARE(FixtureFolder::read(path).mid(kGameTwo.gold, 4), QByteArray("\x2c\x01\0\0", 4));
 }
 
 void CommandsTest::saveReportsFileFailures_data() {
@@ -585,13 +579,13 @@ void CommandsTest::saveReportsFileFailures_data() {
 
 void CommandsTest::saveReportsFileFailures() {
     QFETCH(QString, failure);
-    const QString path = editor_->files.write("hero.tpw", characterRecord(kGame1));
+    const QString path = editor_->files.write("hero.tpw", characterRecord(kGameOne));
     editor_->open(path);
     QByteArray expected;
     if (failure == "deleted") {
         QVERIFY(QFile::remove(path));
     } else if (failure == "truncated") {
-        expected = characterRecord(kGame1).left(40);
+        expected = characterRecord(kGameOne).left(40);
         editor_->files.write("hero.tpw", expected);
     } else {
         if (runningAsRoot()) {
@@ -649,7 +643,7 @@ void CommandsTest::closingAsksNothingAndSavesNothing_data() {
 
 void CommandsTest::closingAsksNothingAndSavesNothing() {
     QFETCH(bool, closeControl);
-    const QString path = editor_->files.write("hero.tw", characterRecord(kGame2));
+    const QString path = editor_->files.write("hero.tw", characterRecord(kGameTwo));
     editor_->open(path);
     setFieldText(editor_->window.get(), "txtGold", QStringLiteral("1"));
     editor_->window->show();
@@ -664,15 +658,15 @@ void CommandsTest::closingAsksNothingAndSavesNothing() {
     }
     QVERIFY(!editor_->window->isVisible());
     QVERIFY(editor_->script->messages.isEmpty());
-    QCOMPARE(FixtureFolder::read(path), characterRecord(kGame2));
+    QCOMPARE(FixtureFolder::read(path), characterRecord(kGameTwo));
 }
 
 void CommandsTest::openShowsTheBusyPointerWhileReading_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("game 1") << "hero.tpw" << characterRecord(kGame1);
-    QTest::newRow("game 2") << "hero.tw" << characterRecord(kGame2);
-    QTest::newRow("a file that fails") << "short.tw" << characterRecord(kGame2).left(10);
+    QTest::newRow("game 1") << "hero.tpw" << characterRecord(kGameOne);
+    QTest::newRow("game 2") << "hero.tw" << characterRecord(kGameTwo);
+    QTest::newRow("a file that fails") << "short.tw" << characterRecord(kGameTwo).left(10);
 }
 
 // The busy pointer is up while the file is read, and down again, also before a message.

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "faulty_file_access.h"
+#include "format_facts.h"
 #include "test_support.h"
 #include "window_texts.h"
 
@@ -19,16 +20,11 @@ using dunmarrow::testing::callName;
 using dunmarrow::testing::Fault;
 using dunmarrow::testing::FaultyFileAccess;
 using dunmarrow::testing::FileCall;
-
-struct GameFiles {
-    const char* suffix;
-    int recordSize;
-};
-constexpr GameFiles kGameFiles[] = {{".tpw", 77}, {".tw", 75}};
+using dunmarrow::testing::formatOf;
 
 // A character file of a game: a name, and otherwise bytes that differ from their neighbours.
 QByteArray characterFile(int game, const QByteArray& name) {
-    QByteArray bytes = patternedRecord(kGameFiles[game - 1].recordSize + 31);
+    QByteArray bytes = patternedRecord(static_cast<int>(formatOf(game).recordSize) + 31);
     bytes.replace(0, name.size() + 1, name + '\0');
     return bytes;
 }
@@ -39,7 +35,7 @@ class Scenario {
 public:
     Scenario(int game, FaultyFileAccess& files) : game_(game) {
         editor_.window->setFileAccess(files);
-        const QString suffix = kGameFiles[game - 1].suffix;
+        const QString suffix = formatOf(game).suffix;
         firstBytes = characterFile(game, "Hilde");
         secondBytes = characterFile(game, "Osric");
         first = editor_.files.write("first" + suffix, firstBytes);

@@ -24,29 +24,20 @@
 #include <random>
 
 #include "charset.h"
-#include "item_name_facts.h"
+#include "format_facts.h"
 #include "test_support.h"
 #include "window_texts.h"
 
 namespace {
 
-// Where a game's file keeps what; written down here, apart from the program's own tables.
-struct GameLayout {
-    int game;
-    int recordSize;
-    int points;     // hit points max, current, spell points current, max: 2 bytes each
-    int firstItem;  // item codes lie two bytes apart
-    int usesAt;     // -1 when the game has no uses counts
-    int experience;
-    int gold;
-};
-constexpr GameLayout kLayouts[] = {{1, 77, 45, 53, -1, 69, 73}, {2, 75, 35, 43, 59, 67, 71}};
-constexpr int kNameBytes = 15;
-constexpr int kNameLength = 14;  // what the name field holds
+using dunmarrow::testing::formatOf;
+using dunmarrow::testing::GameFormat;
+using dunmarrow::testing::ItemNameFact;
+using dunmarrow::testing::kCodesPresetToNoUses;
+using dunmarrow::testing::kItemNameFacts;
 
-const GameLayout& layoutOf(int game) {
-    return kLayouts[game - 1];
-}
+constexpr int kNameBytes = static_cast<int>(dunmarrow::testing::kNameFieldBytes);
+constexpr int kNameLength = static_cast<int>(dunmarrow::testing::kNameLength);
 
 // The game a path belongs to, by the end of its name; 0 for neither.
 int gameOfPath(const QString& path) {
@@ -54,28 +45,6 @@ int gameOfPath(const QString& path) {
         return 1;
     }
     return path.endsWith(QStringLiteral("tw")) ? 2 : 0;
-}
-
-// The bytes a save may write in a file of the game: the whole name field, the numbers, the
-// item codes (with the byte after each in game 2) and the uses counts.
-QList<bool> layoutBytes(const GameLayout& layout, int fileSize) {
-    QList<bool> owned(fileSize, false);
-    const auto own = [&](int offset, int width) {
-        for (int i = offset; i < offset + width && i < fileSize; ++i) {
-            owned[i] = true;
-        }
-    };
-    own(0, kNameBytes);
-    own(layout.points, 8);
-    for (int slot = 0; slot < 8; ++slot) {
-        own(layout.firstItem + 2 * slot, layout.usesAt >= 0 ? 2 : 1);
-        if (layout.usesAt >= 0) {
-            own(layout.usesAt + slot, 1);
-        }
-    }
-    own(layout.experience, 4);
-    own(layout.gold, 4);
-    return owned;
 }
 
 qint64 readNumber(const QByteArray& bytes, int offset, int width) {
@@ -250,20 +219,21 @@ QString presetUses(int code) {
 
 // The fields showing the character of a file of the game.
 Fields fieldsOf(const QByteArray& bytes, int game) {
-    const GameLayout& layout = layoutOf(game);
+    const GameFormat& layout = formatOf(game);
     Fields fields;
     fields.name = nameIn(bytes);
-    const int numberAt[6] = {layout.experience, layout.gold,       layout.points,
-                             layout.points + 2, layout.points + 6, layout.points + 4};
+    const std::size_t numberAt[6] = {layout.experience,     layout.gold,
+                                     layout.hitPointsMax,   layout.hitPointsCurrent,
+                                     layout.spellPointsMax, layout.spellPointsCurrent};
     for (int i = 0; i < 6; ++i) {
         fields.numbers[i] = QString::number(readNumber(bytes, numberAt[i], i < 2 ? 4 : 2));
     }
     for (int slot = 0; slot < 8; ++slot) {
-        const int stored = static_cast<quint8>(bytes[layout.firstItem + 2 * slot]);
+        const int stored = static_cast<quint8>(bytes[layout.item(slot)]);
         fields.items[slot] = stored > 127 ? 0 : stored;
         fields.itemTexts[slot] = itemText(fields.items[slot], game);
-        if (layout.usesAt >= 0) {
-            fields.uses[slot] = QString::number(static_cast<quint8>(bytes[layout.usesAt + slot]));
+        if (layout.firstUses) {
+            fields.uses[slot] = QString::number(static_cast<quint8>(bytes[layout.uses(slot)]));
         }
     }
     return fields;
@@ -278,7 +248,8 @@ struct ModelFile {
     QByteArray bytes;     // regular files: what they hold now
 
     bool loads(int game) const {
-        return kind == FileKind::Regular && bytes.size() >= layoutOf(game).recordSize;
+        return kind == FileKind::Regular &&
+               bytes.size() >= static_cast<qsizetype>(formatOf(game).recordSize);
     }
 };
 
@@ -428,19 +399,20 @@ struct Model {
         }
 
         ++writtenSaves;
-        const GameLayout& layout = layoutOf(game);
+        const GameFormat& layout = formatOf(game);
         QByteArray& bytes = file(loadedFrom)->bytes;
         bytes.replace(0, name.size() + 1, name + '\0');
-        const int numberAt[6] = {layout.experience, layout.gold,       layout.points,
-                                 layout.points + 2, layout.points + 6, layout.points + 4};
+        const std::size_t numberAt[6] = {layout.experience,     layout.gold,
+                                         layout.hitPointsMax,   layout.hitPointsCurrent,
+                                         layout.spellPointsMax, layout.spellPointsCurrent};
         for (int i = 0; i < 6; ++i) {
             writeNumber(bytes, numberAt[i], i < 2 ? 4 : 2, numbers[i]);
         }
         for (int slot = 0; slot < 8; ++slot) {
-            bytes[layout.firstItem + 2 * slot] = static_cast<char>(fields.items[slot]);
-            if (layout.usesAt >= 0) {
-                bytes[layout.firstItem + 2 * slot + 1] = '\0';
-                bytes[layout.usesAt + slot] = static_cast<char>(uses[slot]);
+            bytes[layout.item(slot)] = static_cast<char>(fields.items[slot]);
+            if (layout.firstUses) {
+                bytes[layout.item(slot) + 1] = '\0';
+                bytes[layout.uses(slot)] = static_cast<char>(uses[slot]);
             }
         }
     }
@@ -563,15 +535,14 @@ std::vector<ModelFile> makeFiles(const FixtureFolder& folder) {
         files.push_back({folder.write(name, bytes), FileKind::Regular, bytes, bytes});
     };
     const auto character = [](int game, int extra, const QByteArray& name, bool highCodes) {
-        const GameLayout& layout = layoutOf(game);
+        const GameFormat& layout = formatOf(game);
         QByteArray bytes = patternedRecord(layout.recordSize + extra);
         bytes.replace(0, name.size(), name);
         if (name.size() < kNameBytes) {
             bytes[name.size()] = '\0';
         }
         for (int slot = 0; slot < 8; ++slot) {
-            bytes[layout.firstItem + 2 * slot] =
-                static_cast<char>(highCodes ? 120 + 3 * slot : 1 + 9 * slot);
+            bytes[layout.item(slot)] = static_cast<char>(highCodes ? 120 + 3 * slot : 1 + 9 * slot);
         }
         return bytes;
     };
@@ -615,8 +586,11 @@ QString fileProblem(const ModelFile& f) {
     }
     const QByteArray now = FixtureFolder::read(f.path);
     const int game = gameOfPath(f.path);
-    if (game != 0 && f.original.size() >= layoutOf(game).recordSize) {
-        const QList<bool> owned = layoutBytes(layoutOf(game), static_cast<int>(f.original.size()));
+    if (game != 0 && f.original.size() >= static_cast<qsizetype>(formatOf(game).recordSize)) {
+        // A save may write the whole name field, the numbers, the item codes (with the byte
+        // after each in game 2) and the uses counts.
+        const std::vector<bool> owned = dunmarrow::testing::ownedBytes(
+            formatOf(game), static_cast<std::size_t>(f.original.size()), std::nullopt);
         for (int i = 0; i < f.original.size() && i < now.size(); ++i) {
             if (!owned[i] && now[i] != f.original[i]) {
                 return QStringLiteral("%1: byte %2 outside the record's fields changed")

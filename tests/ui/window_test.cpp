@@ -15,11 +15,15 @@
 #include <QTest>
 #include <cmath>
 
-#include "item_name_facts.h"
+#include "format_facts.h"
 #include "main_window.h"
 #include "test_support.h"
 
 namespace {
+
+using dunmarrow::testing::ItemNameFact;
+using dunmarrow::testing::kCodesPresetToNoUses;
+using dunmarrow::testing::kItemNameFacts;
 
 const QStringList kLabels{"Label1",  "Label2",  "Label3",  "Label4",      "Label5",  "Label6",
                           "Label7",  "Label8",  "Label9",  "Label10",     "Label11", "Label12",
