@@ -13,29 +13,16 @@
 #include "main_window.h"
 #include "test_support.h"
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void controlsAreNamedAfterTheirLabels_data();
     void controlsAreNamedAfterTheirLabels();
     void menuWorksThroughAccessKeys_data();
     void menuWorksThroughAccessKeys();
-
-private:
-    std::unique_ptr<WindowFixture> editor_;
 };
-
-void AccessibilityTest::init() {
-    editor_ = std::make_unique<WindowFixture>();
-}
-
-void AccessibilityTest::cleanup() {
-    editor_.reset();
-}
 
 void AccessibilityTest::controlsAreNamedAfterTheirLabels_data() {
     QTest::addColumn<QString>("control");

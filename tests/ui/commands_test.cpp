@@ -66,12 +66,10 @@ bool runningAsRoot() {
 
 }  // namespace
 
-class CommandsTest : public QObject {
+class CommandsTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void startsEmptyAndCentred();
     void cancellingTheFirstOpenChangesNothing();
@@ -100,19 +98,7 @@ private slots:
     void closingAsksNothingAndSavesNothing();
     void openShowsTheBusyPointerWhileReading_data();
     void openShowsTheBusyPointerWhileReading();
-
-private:
-    std::unique_ptr<WindowFixture> editor_;
 };
-
-void CommandsTest::init() {
-    editor_ = std::make_unique<WindowFixture>();
-}
-
-void CommandsTest::cleanup() {
-    editor_.reset();
-    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);  // the busy pointer never stays
-}
 
 void CommandsTest::startsEmptyAndCentred() {
     editor_->window->show();

@@ -12,30 +12,39 @@
 #include <memory>
 
 #include "faulty_file_access.h"
+#include "format_facts.h"
 #include "test_support.h"
 
 namespace {
 
 using dunmarrow::testing::FaultyFileAccess;
 using dunmarrow::testing::FileCall;
+using dunmarrow::testing::GameFormat;
+using dunmarrow::testing::kGameOne;
+using dunmarrow::testing::kGameTwo;
 
 const QString kLoadFailure = QStringLiteral(
     "There was an error loading this character.  If you'd like it fixed, E-Mail your character "
     "file to support@dunmarrow-editor.example, and we'll fix it right away.");
 
-// A game-2 record named "Zara" with gold 300 (at offset 71) and "None" in every slot.
+// The gold of a file of a game.
+int goldAt(const GameFormat& format) {
+    return static_cast<int>(format.gold);
+}
+
+// A game-2 record named "Zara" with gold 300 and "None" in every slot.
 QByteArray game2Record() {
-    QByteArray bytes(75, '\0');
+    QByteArray bytes(static_cast<qsizetype>(kGameTwo.recordSize), '\0');
     bytes.replace(0, 4, "Zara");
-    putInt32(bytes, 71, 300);
+    putInt32(bytes, goldAt(kGameTwo), 300);
     return bytes;
 }
 
-// A game-1 record named "Ivo" with gold 12 (at offset 73).
+// A game-1 record named "Ivo" with gold 12.
 QByteArray game1Record() {
-    QByteArray bytes(77, '\0');
+    QByteArray bytes(static_cast<qsizetype>(kGameOne.recordSize), '\0');
     bytes.replace(0, 3, "Ivo");
-    putInt32(bytes, 73, 12);
+    putInt32(bytes, goldAt(kGameOne), 12);
     return bytes;
 }
 
@@ -47,28 +56,14 @@ enum class Outcome { Loaded, LoadFailure, NothingLoaded, Refused };
 
 }  // namespace
 
-class DropTest : public QObject {
+class DropTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void dropOpensOneFile_data();
     void dropOpensOneFile();
-
-private:
-    std::unique_ptr<WindowFixture> editor_;
 };
-
-void DropTest::init() {
-    editor_ = std::make_unique<WindowFixture>();
-}
-
-void DropTest::cleanup() {
-    editor_.reset();
-    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-}
 
 void DropTest::dropOpensOneFile_data() {
     QTest::addColumn<int>("carries");       // a Carries
@@ -215,7 +210,7 @@ void DropTest::dropOpensOneFile() {
     QVERIFY(editor_->script->messages.size() <= 1);
     if (static_cast<Outcome>(outcome) != Outcome::Loaded) {
         QByteArray expected = game1Record();
-        putInt32(expected, 73, 4242);
+        putInt32(expected, goldAt(kGameOne), 4242);
         QCOMPARE(FixtureFolder::read(first).toHex(' '), expected.toHex(' '));
     } else {
         QCOMPARE(FixtureFolder::read(first), game1Record());

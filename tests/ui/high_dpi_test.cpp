@@ -13,32 +13,19 @@
 #include "art/banner@2x.xpm"
 #include "art/icon@2x.xpm"
 
-class HighDpiTest : public QObject {
+class HighDpiTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void bannerIsDrawnFromTheLargePicture_data();
     void bannerIsDrawnFromTheLargePicture();
     void iconHasTheLargeSize();
-
-private:
-    std::unique_ptr<WindowFixture> editor_;
 };
 
 void HighDpiTest::initTestCase() {
     QCOMPARE(qApp->devicePixelRatio(), 2.0);  // set by the test's environment
-}
-
-void HighDpiTest::init() {
-    editor_ = std::make_unique<WindowFixture>();
-}
-
-void HighDpiTest::cleanup() {
-    editor_.reset();
 }
 
 void HighDpiTest::bannerIsDrawnFromTheLargePicture_data() {

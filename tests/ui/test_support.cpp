@@ -40,6 +40,15 @@ void WindowFixture::open(const QString& path) const {
     trigger(QStringLiteral("mnuOpen"));
 }
 
+void WindowTestCase::init() {
+    editor_ = std::make_unique<WindowFixture>();
+}
+
+void WindowTestCase::cleanup() {
+    editor_.reset();
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
 void addGameRows() {
     QTest::addColumn<int>("game");
     QTest::newRow("game 1") << 1;

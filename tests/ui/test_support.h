@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QList>
 #include <QMessageBox>
+#include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -66,6 +67,19 @@ struct WindowFixture {
     // Chooses Open, and the path in its dialog; an empty path cancels the dialog.
     void open(const QString& path) const;
     void save() const { trigger(QStringLiteral("mnuSave")); }
+};
+
+// What every test class of the window derives from: a fresh window before each test function,
+// removed after it, when no busy pointer may be left up.
+class WindowTestCase : public QObject {
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<WindowFixture> editor_;
+
+protected slots:
+    void init();
+    void cleanup();
 };
 
 // A column "game" of a table of test data, with a row for game 1 and one for game 2.

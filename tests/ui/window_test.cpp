@@ -73,11 +73,10 @@ QByteArray game2Record(int slot3Code, int slot3Uses) {
 
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public WindowTestCase {
     Q_OBJECT
 
 private slots:
-    void init();
     void cleanup();
 
     void controlsStartEmpty_data();
@@ -109,17 +108,10 @@ private slots:
     void storedUsesReplacePresets();
     void everyItemOfBothGames_data();
     void everyItemOfBothGames();
-
-private:
-    std::unique_ptr<WindowFixture> editor_;
 };
 
-void WindowTest::init() {
-    editor_ = std::make_unique<WindowFixture>();
-}
-
 void WindowTest::cleanup() {
-    editor_.reset();
+    WindowTestCase::cleanup();
     QApplication::setFont(QFont());
 }
 
