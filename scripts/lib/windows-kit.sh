@@ -1,0 +1,87 @@
+# Qt for 64-bit Windows, cross-built from Debian's own qt6-base source package with Debian's
+# mingw-w64: Core, Gui, Widgets, Test, the windows, offscreen and minimal platform plugins and the
+# Windows styles; shared libraries, release. Debian's qt6-base-dev-tools (same version) are its host
+# tools (moc, rcc, uic). Sourced by scripts/windows.
+#
+# windows_kit ROOT CACHE prints the kit's folder (CACHE/qt6), after making it if needed:
+#  - already unpacked or built in CACHE: taken as it is;
+#  - $DUNMARROW_WINDOWS_KIT, or ROOT/../shared/windows/qt-$QT_KIT_VERSION-mingw-w64-x86_64.tar.xz
+#    with its .sha256 beside it: checked, then unpacked;
+#  - otherwise built from the source package (about 30 minutes on 2 cores, 4 GB of disk while
+#    it builds).
+# Each way ends by checking that the kit is the Qt version the editor expects.
+
+QT_KIT_VERSION=6.4.2
+QT_KIT_SOURCE_VERSION=6.4.2+dfsg-10
+
+# What building the kit and building with it need.
+WINDOWS_KIT_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools qt6-base-dev qt6-base-dev-tools
+    cmake ninja-build dpkg-dev xz-utils)
+
+windows_kit_version_ok() {
+    grep -q "^set(PACKAGE_VERSION \"$QT_KIT_VERSION\")" \
+        "$1/lib/cmake/Qt6/Qt6ConfigVersionImpl.cmake" 2>/dev/null
+}
+
+windows_kit() {
+    local root=$1 cache=$2
+    local kit="$cache/qt6"
+    if [ -f "$cache/kit-ready" ] && windows_kit_version_ok "$kit"; then
+        echo "$kit"
+        return 0
+    fi
+    rm -rf "$kit" "$cache/kit-ready"
+    mkdir -p "$cache"
+    local archive=${DUNMARROW_WINDOWS_KIT:-$root/../shared/windows/qt-$QT_KIT_VERSION-mingw-w64-x86_64.tar.xz}
+    if [ -f "$archive" ]; then
+        echo "Taking the Qt kit in $(basename "$archive")" >&2
+        (cd "$(dirname "$archive")" && sha256sum --quiet -c "$(basename "$archive").sha256") >&2 ||
+            { echo "The Qt kit $archive does not match its checksum" >&2; return 1; }
+        tar -C "$cache" -xJf "$archive"
+    else
+        echo "No ready Qt kit: building one from Debian's qt6-base source (about 30 minutes)" >&2
+        windows_kit_build "$root" "$kit" "$cache/kit-work" >&2
+    fi
+    windows_kit_version_ok "$kit" ||
+        { echo "The Qt kit in $kit is not Qt $QT_KIT_VERSION" >&2; return 1; }
+    touch "$cache/kit-ready"
+    echo "$kit"
+}
+
+# windows_kit_build ROOT OUTPUT WORK
+windows_kit_build() {
+    local root=$1 out=$2 work=$3
+    rm -rf "$work"
+    mkdir -p "$work/apt-lists/partial" "$work/sources.d"
+    # The source package comes through a sources list of our own, made from the machine's binary
+    # sources: the machine's apt configuration is not changed.
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] && sed 's/^Types: deb$/Types: deb-src/' "$f" >"$work/sources.d/$(basename "$f")"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] && sed -n 's/^deb /deb-src /p' "$f" >"$work/sources.d/$(basename "$f")"
+    done
+    local apt_src=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$work/sources.d"
+        -o "Dir::State::Lists=$work/apt-lists")
+    (cd "$work" && apt-get "${apt_src[@]}" update -qq &&
+        apt-get "${apt_src[@]}" source --download-only "qt6-base=$QT_KIT_SOURCE_VERSION")
+    tar -C "$work" -xJf "$work/qt6-base_${QT_KIT_VERSION}+dfsg.orig.tar.xz"
+    # Source paths are kept out of the libraries' strings.
+    local map="-ffile-prefix-map=$work/=qt6-mingw/"
+    cmake -S "$work/qtbase-everywhere-src-$QT_KIT_VERSION" -B "$work/build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$out" \
+        -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+        -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_sql=OFF \
+        -DFEATURE_network=OFF -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF \
+        -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF -DINPUT_opengl=no \
+        -DFEATURE_opengl_dynamic=OFF -DFEATURE_dynamicgl=OFF \
+        -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
+        -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
+        -DFEATURE_system_doubleconversion=OFF
+    cmake --build "$work/build" --parallel "$(nproc)"
+    cmake --install "$work/build"
+    rm -rf "$work"
+}
