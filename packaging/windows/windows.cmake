@@ -1,0 +1,46 @@
+# The Windows packages, built by scripts/windows: a zip whose folder runs from wherever it is
+# unpacked, and a per-user installer (NSIS). Both hold the program, the Qt libraries and plugins
+# it loads, the mingw-w64 C++ runtime and the licence, side by side in one folder.
+set(DUNMARROW_DISPLAY_NAME "Dunmarrow Editor")
+
+# The program's own icon (the sixteen-colour 32x32 one and larger sizes) and its version.
+set(DUNMARROW_WINDOWS_ICON ${PROJECT_SOURCE_DIR}/src/ui/art/icon.ico)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/dunmarrow-editor.rc.in
+    ${CMAKE_CURRENT_BINARY_DIR}/dunmarrow-editor.rc @ONLY)
+target_sources(dunmarrow-editor PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/dunmarrow-editor.rc)
+
+install(TARGETS dunmarrow-editor RUNTIME DESTINATION .)
+foreach(module Core Gui Widgets)
+    install(FILES $<TARGET_FILE:Qt6::${module}> DESTINATION .)
+endforeach()
+# Qt looks for its plugins in these folders beside the program.
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+# The compiler's runtime, which the program and Qt link to.
+foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+        OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${runtime_path}" OR NOT EXISTS "${runtime_path}")
+        message(FATAL_ERROR "The compiler does not know where ${runtime} is")
+    endif()
+    install(FILES ${runtime_path} DESTINATION .)
+endforeach()
+
+# The licence, under the name a Windows user can open with a double click.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+
+set(CPACK_GENERATOR ZIP NSIS)
+set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x64)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY ${DUNMARROW_DISPLAY_NAME})
+set(CPACK_DUNMARROW_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip.cmake)
+# The installer (windows/NSIS.template.in): for the user who runs it, without administrator
+# rights, into their own programs folder, with a Start-menu entry and an uninstaller.
+set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+set(CPACK_NSIS_PACKAGE_NAME ${DUNMARROW_DISPLAY_NAME})
+set(CPACK_NSIS_DISPLAY_NAME ${DUNMARROW_DISPLAY_NAME})
+set(CPACK_NSIS_INSTALLED_ICON_NAME ${CPACK_PACKAGE_NAME}.exe)
+set(CPACK_NSIS_MUI_ICON ${DUNMARROW_WINDOWS_ICON})
+set(CPACK_NSIS_MUI_UNIICON ${DUNMARROW_WINDOWS_ICON})
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY ${CPACK_PACKAGE_NAME})
+include(CPack)
