@@ -145,10 +145,17 @@ RoundedMagnitude roundHalfToEven(const DecimalText& number) {
 }
 
 // The "C" locale, so that '.' is the decimal point whatever the process locale says.
+#ifdef _WIN32
+_locale_t cLocale() {
+    static const _locale_t locale = _create_locale(LC_ALL, "C");
+    return locale;
+}
+#else
 locale_t cLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
     return locale;
 }
+#endif
 
 }  // namespace
 
@@ -187,7 +194,11 @@ std::optional<double> numericValue(std::string_view text) {
     const std::string number(trimBlanks(text));
     // The grammar above is a subset of what strtod reads, so all of the text is consumed.
     // Out-of-range values come back as HUGE_VAL or 0, which is what the callers expect.
+#ifdef _WIN32
+    return _strtod_l(number.c_str(), nullptr, cLocale());
+#else
     return strtod_l(number.c_str(), nullptr, cLocale());
+#endif
 }
 
 WholeNumber toWholeNumber(std::string_view text, NumberWidth width) {

@@ -1,6 +1,7 @@
+#ifndef _WIN32
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -57,10 +58,11 @@ const PathCase kPathCases[] = {
     {"Folder",
      [](const TempDir& d, const GameFormat&) {
          const std::string path = d.path("folder.tpw");
-         ::mkdir(path.c_str(), 0755);
+         std::filesystem::create_directory(path);
          return path;
      },
      FileErrorKind::NotRegularFile},
+#ifndef _WIN32  // Windows has no FIFOs; its devices are in file_access_windows_test.cpp
     {"Fifo",
      [](const TempDir& d, const GameFormat&) {
          const std::string path = d.path("pipe.tpw");
@@ -70,6 +72,7 @@ const PathCase kPathCases[] = {
      FileErrorKind::NotRegularFile},
     {"CharacterDevice", [](const TempDir&, const GameFormat&) { return std::string("/dev/null"); },
      FileErrorKind::NotRegularFile},
+#endif
     {"ShortFile",
      [](const TempDir& d, const GameFormat& facts) {
          const std::string path = d.path(facts.fileName);
@@ -102,11 +105,15 @@ auto promptly(const std::string& path, Call call) {
     std::thread worker(std::move(task));
     if (result.wait_for(5s) != std::future_status::ready) {
         ADD_FAILURE() << "the call blocked on " << path;
+#ifndef _WIN32
         const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
         result.wait();
         if (fd >= 0) {
             ::close(fd);
         }
+#else
+        result.wait();
+#endif
     }
     worker.join();
     return result.get();
@@ -121,8 +128,7 @@ TEST_P(PathTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
     TempDir dir;
     const std::string path = c.make(dir, facts);
     const bool existed = exists(path);
-    struct stat info {};
-    const bool regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const bool regular = std::filesystem::is_regular_file(path);
     const std::optional<Bytes> before = regular ? readFile(path) : std::nullopt;
 
     const LoadResult loaded = promptly(path, [&] { return loadCharacter(path, game); });
@@ -136,6 +142,7 @@ TEST_P(PathTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
     EXPECT_EQ(saved->kind, c.kind) << saved->describe();
     EXPECT_FALSE(saved->fileMayBeChanged);
 
+#ifndef _WIN32  // Windows' codes and words: file_access_windows_test.cpp
     if (c.kind == FileErrorKind::CannotOpen) {
         // The system's own words for the failure end the sentence.
         EXPECT_EQ(loaded.error().systemError, ENOENT);
@@ -144,6 +151,7 @@ TEST_P(PathTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
                   "the file could not be opened: No such file or directory");
         EXPECT_EQ(saved->describe(), "the file could not be opened: No such file or directory");
     }
+#endif
     if (c.kind == FileErrorKind::TooShort) {
         const std::string detail =
             std::to_string(before->size()) + " of " + std::to_string(facts.recordSize) + " bytes";
@@ -164,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(records, PathTest,
                                     formatOf(std::get<1>(info.param)).label;
                          });
 
+#ifndef _WIN32  // Windows' read-only files: file_access_windows_test.cpp
 TEST(records_ReadOnlyFile, LoadsButIsNotSaved) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "running as root: file permissions are not enforced, so a read-only "
@@ -186,6 +195,7 @@ TEST(records_ReadOnlyFile, LoadsButIsNotSaved) {
     EXPECT_FALSE(saved->fileMayBeChanged);
     EXPECT_EQ(differences(readFile(path), file), "");
 }
+#endif
 
 TEST(records_DeletedFile, SaveAfterDeletionDoesNotCreateIt) {
     TempDir dir;
@@ -193,12 +203,14 @@ TEST(records_DeletedFile, SaveAfterDeletionDoesNotCreateIt) {
     writeFile(path, sampleFile(kGameTwo, kGameTwo.recordSize));
     const LoadResult loaded = loadCharacter(path, Game::Two);
     ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
-    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(path));
 
     const std::optional<FileError> saved = saveCharacter(path, Game::Two, loaded.character());
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->kind, FileErrorKind::CannotOpen);
+#ifndef _WIN32
     EXPECT_EQ(saved->systemError, ENOENT);
+#endif
     EXPECT_FALSE(exists(path));
 }
 

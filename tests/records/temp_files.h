@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,28 @@ using Bytes = std::vector<unsigned char>;
 class TempDir {
 public:
     TempDir() {
+#ifdef _WIN32
+        // No mkdtemp here: random names until one is new (create_directory refuses an old one).
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
+            const auto candidate = std::filesystem::temp_directory_path() /
+                                   ("dunmarrow-records-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) {
+                root_ = candidate;
+            }
+        }
+        if (root_.empty()) {
+            ADD_FAILURE() << "cannot create a temporary folder";
+        }
+#else
         std::string pattern =
             (std::filesystem::temp_directory_path() / "dunmarrow-records-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "cannot create a temporary folder";
         }
         root_ = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ignored;
@@ -32,8 +49,12 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    std::string path(const std::string& name) const { return (root_ / name).string(); }
-    const std::filesystem::path& root() const { return root_; }
+    std::string path(const std::string& name) const {
+        return (root_ / name).string();
+    }
+    const std::filesystem::path& root() const {
+        return root_;
+    }
 
 private:
     std::filesystem::path root_;

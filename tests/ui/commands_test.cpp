@@ -1,8 +1,9 @@
 // The commands of the menu: start-up, Open, Save, About and Exit, from the user's side and
 // down to the bytes of the character files.
 
-#include <sys/stat.h>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -61,7 +62,11 @@ const QStringList kNumericFields{"txtExperience",     "txtGold",
                                  "txtSpellPointsMax", "txtSpellPointsCurrent"};
 
 bool runningAsRoot() {
+#ifdef Q_OS_WIN
+    return false;  // the read-only attribute holds for every user
+#else
     return ::geteuid() == 0;
+#endif
 }
 
 }  // namespace
@@ -578,7 +583,8 @@ void CommandsTest::saveReportsFileFailures() {
             QSKIP("permissions are not enforced for root");
         }
         expected = FixtureFolder::read(path);
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
     setFieldText(editor_->window.get(), "txtGold", QStringLiteral("5"));
     editor_->save();

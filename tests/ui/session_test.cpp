@@ -10,7 +10,9 @@
 // A failure names the seed and the step; DUNMARROW_SESSION_SEED and DUNMARROW_SESSION_STEPS
 // replay one seed, or walk further.
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 #include <QComboBox>
 #include <QDir>
@@ -560,9 +562,11 @@ std::vector<ModelFile> makeFiles(const FixtureFolder& folder) {
     const QString folderPath = folder.path("folder.tpw");
     QDir().mkdir(folderPath);
     files.push_back({folderPath, FileKind::Folder, {}, {}});
+#ifndef Q_OS_WIN  // Windows has no FIFOs
     const QString fifoPath = folder.path("fifo.tw");
     ::mkfifo(QFile::encodeName(fifoPath).constData(), 0644);
     files.push_back({fifoPath, FileKind::Fifo, {}, {}});
+#endif
     files.push_back({folder.path("missing.tw"), FileKind::Missing, {}, {}});
     return files;
 }
@@ -576,10 +580,14 @@ QString fileProblem(const ModelFile& f) {
         case FileKind::Missing:
             return info.exists() ? f.path + QStringLiteral(" was created") : QString();
         case FileKind::Fifo: {
+#ifdef Q_OS_WIN
+            return QString();
+#else
             struct stat status {};
             const bool fifo = ::stat(QFile::encodeName(f.path).constData(), &status) == 0 &&
                               S_ISFIFO(status.st_mode);
             return fifo ? QString() : f.path + QStringLiteral(" is no FIFO any more");
+#endif
         }
         case FileKind::Regular:
             break;
