@@ -585,6 +585,12 @@ void CommandsTest::saveReportsFileFailures() {
         expected = FixtureFolder::read(path);
         QVERIFY(
             QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+#ifdef Q_OS_WIN
+        // Wine run by root turns the read-only attribute into permissions that root overrides.
+        if (QFile probe(path); probe.open(QIODevice::ReadWrite)) {
+            QSKIP("this system lets a read-only file be written");
+        }
+#endif
     }
     setFieldText(editor_->window.get(), "txtGold", QStringLiteral("5"));
     editor_->save();

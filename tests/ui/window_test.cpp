@@ -265,11 +265,6 @@ void WindowTest::geometryAtUnitScale() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
 
-#ifdef Q_OS_WIN
-    QSKIP(
-        "on Windows the form's labels and fields keep a font of their own, whatever the "
-        "application's font, so their sizes depend on the fonts installed");
-#endif
     QFont tiny = QApplication::font();
     tiny.setPixelSize(6);
     QApplication::setFont(tiny);
