@@ -96,8 +96,14 @@ public:
         return transferred(::pwrite(descriptor(file), bytes.data(), clamped(bytes.size()), *at));
     }
 
+    // A save overwrites bytes inside the file without changing its size, so flushing the data
+    // is enough to make it durable; the modification time need not be forced out with it.
     std::optional<SystemError> flush(FileHandle file) override {
+#if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
+        return failedIf(::fdatasync(descriptor(file)) != 0);
+#else
         return failedIf(::fsync(descriptor(file)) != 0);
+#endif
     }
 
     // Linux releases the descriptor even when close reports an error, EINTR included.
