@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <map>
 
 #include "faulty_file_access.h"
 #include "format_facts.h"
@@ -91,6 +92,8 @@ private slots:
     void loadAndSaveWithoutEditsKeepsTheFile();
     void saveRepairsNumericFields_data();
     void saveRepairsNumericFields();
+    void saveStoresTheNearestWholeNumberOfTheTypedText_data();
+    void saveStoresTheNearestWholeNumberOfTheTypedText();
     void saveBeforeOpenWritesNothing();
     void saveRefusesFieldsThatCannotBeStored_data();
     void saveRefusesFieldsThatCannotBeStored();
@@ -474,6 +477,57 @@ void CommandsTest::saveRepairsNumericFields() {
                  other == field ? repaired : QStringLiteral("0"));
     }
     QVERIFY(editor_->script->messages.isEmpty());
+}
+
+void CommandsTest::saveStoresTheNearestWholeNumberOfTheTypedText_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint32>("stored");
+    // Texts whose nearest double lies on the other side of a half, or on the half itself.
+    QTest::newRow("just above a half") << "txtGold"
+                                       << "2.50000000000000000001" << 3;
+    QTest::newRow("just below a half") << "txtHitPointsCurrent"
+                                       << "1.49999999999999999999" << 1;
+    QTest::newRow("negative, just beyond a half") << "txtExperience"
+                                                  << "-2.50000000000000000001" << -3;
+    QTest::newRow("an exact half written with an exponent") << "txtGold"
+                                                            << "25e-1" << 2;
+    // The repair clamps what lies above the largest value before the rule rounds.
+    QTest::newRow("half above the largest, clamped") << "txtHitPointsMax"
+                                                     << "32767.5" << 32767;
+    QTest::newRow("a hair above the largest, left and rounded down")
+        << "txtSpellPointsMax"
+        << "32767.00000000000000000001" << 32767;
+    QTest::newRow("half beyond the smallest, to the even neighbour") << "txtSpellPointsCurrent"
+                                                                     << "-32768.5" << -32768;
+}
+
+void CommandsTest::saveStoresTheNearestWholeNumberOfTheTypedText() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(qint32, stored);
+    const QByteArray original = characterRecord(kGameOne);
+    const QString path = editor_->files.write("hero.tpw", original);
+    editor_->open(path);
+    setFieldText(editor_->window.get(), field, typed);
+    editor_->save();
+    QVERIFY2(editor_->script->messages.isEmpty(),
+             qPrintable(editor_->script->messages.value(0).text));
+
+    const std::map<QString, std::size_t> points{
+        {"txtHitPointsMax", kGameOne.hitPointsMax},
+        {"txtHitPointsCurrent", kGameOne.hitPointsCurrent},
+        {"txtSpellPointsMax", kGameOne.spellPointsMax},
+        {"txtSpellPointsCurrent", kGameOne.spellPointsCurrent}};
+    QByteArray expected = original;
+    if (field == "txtExperience" || field == "txtGold") {
+        putInt32(expected,
+                 static_cast<int>(field == "txtGold" ? kGameOne.gold : kGameOne.experience),
+                 stored);
+    } else {
+        putInt16(expected, static_cast<int>(points.at(field)), static_cast<qint16>(stored));
+    }
+    QCOMPARE(FixtureFolder::read(path).toHex(' '), expected.toHex(' '));
 }
 
 void CommandsTest::saveBeforeOpenWritesNothing() {
