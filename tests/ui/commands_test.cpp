@@ -23,15 +23,10 @@ namespace {
 
 using dunmarrow::testing::Fault;
 using dunmarrow::testing::FaultyFileAccess;
-using dunmarrow::testing::FileCall;
 using dunmarrow::testing::formatOf;
 using dunmarrow::testing::GameFormat;
 using dunmarrow::testing::kGameOne;
 using dunmarrow::testing::kGameTwo;
-
-const QString kLoadFailure = QStringLiteral(
-    "There was an error loading this character.  If you'd like it fixed, E-Mail your character "
-    "file to support@dunmarrow-editor.example, and we'll fix it right away.");
 
 // A record with a known character over a pattern of bytes that the editor must not touch.
 QByteArray characterRecord(const GameFormat& game, int extraBytes = 23) {
@@ -727,10 +722,7 @@ void CommandsTest::openShowsTheBusyPointerWhileReading() {
     QFETCH(QByteArray, bytes);
     FaultyFileAccess fileCalls;
     QList<int> pointers;  // the override pointer's shape at each file call, -1 for none
-    fileCalls.observer = [&pointers](FileCall) {
-        const QCursor* pointer = QGuiApplication::overrideCursor();
-        pointers << (pointer != nullptr ? static_cast<int>(pointer->shape()) : -1);
-    };
+    recordPointerAtEachCall(fileCalls, pointers);
     editor_->window->setFileAccess(fileCalls);
     editor_->open(editor_->files.write(file, bytes));
     QVERIFY(!pointers.isEmpty());

@@ -2,7 +2,6 @@
 // other drop is refused by the pointer and changes nothing.
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -18,14 +17,9 @@
 namespace {
 
 using dunmarrow::testing::FaultyFileAccess;
-using dunmarrow::testing::FileCall;
 using dunmarrow::testing::GameFormat;
 using dunmarrow::testing::kGameOne;
 using dunmarrow::testing::kGameTwo;
-
-const QString kLoadFailure = QStringLiteral(
-    "There was an error loading this character.  If you'd like it fixed, E-Mail your character "
-    "file to support@dunmarrow-editor.example, and we'll fix it right away.");
 
 // The gold of a file of a game.
 int goldAt(const GameFormat& format) {
@@ -117,10 +111,7 @@ void DropTest::dropOpensOneFile() {
 
     FaultyFileAccess fileCalls;
     QList<int> pointers;  // the override pointer's shape at each file call, -1 for none
-    fileCalls.observer = [&pointers](FileCall) {
-        const QCursor* pointer = QGuiApplication::overrideCursor();
-        pointers << (pointer != nullptr ? static_cast<int>(pointer->shape()) : -1);
-    };
+    recordPointerAtEachCall(fileCalls, pointers);
     editor_->window->setFileAccess(fileCalls);
     const QString first = editor_->files.write("first.tpw", game1Record());
     editor_->open(first);

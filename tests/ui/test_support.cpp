@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,17 @@ void WindowTestCase::init() {
 void WindowTestCase::cleanup() {
     editor_.reset();
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+const QString kLoadFailure = QStringLiteral(
+    "There was an error loading this character.  If you'd like it fixed, E-Mail your character "
+    "file to support@dunmarrow-editor.example, and we'll fix it right away.");
+
+void recordPointerAtEachCall(dunmarrow::testing::FaultyFileAccess& files, QList<int>& pointers) {
+    files.observer = [&pointers](dunmarrow::testing::FileCall) {
+        const QCursor* pointer = QGuiApplication::overrideCursor();
+        pointers << (pointer != nullptr ? static_cast<int>(pointer->shape()) : -1);
+    };
 }
 
 void addGameRows() {

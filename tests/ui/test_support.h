@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "character_form.h"
+#include "faulty_file_access.h"
 #include "main_window.h"
 #include "user_interaction.h"
 
@@ -81,6 +82,13 @@ protected slots:
     void init();
     void cleanup();
 };
+
+// The message a file that cannot be loaded gives, word for word.
+extern const QString kLoadFailure;
+
+// Makes the fake note, at each file call, the shape of the override pointer then shown (-1 for
+// none), to check that the busy pointer is up while a file is read.
+void recordPointerAtEachCall(dunmarrow::testing::FaultyFileAccess& files, QList<int>& pointers);
 
 // A column "game" of a table of test data, with a row for game 1 and one for game 2.
 void addGameRows();
