@@ -26,22 +26,31 @@ public:
     virtual QDate today() const = 0;
 };
 
-// The real dialogs. The file dialog is created once and reused, so it remembers its folder.
+// The real dialogs. The file dialog is created once and reused; each time it opens in the folder
+// of the file chosen last (the home folder before any), with an empty name and the first filter.
 class DesktopInteraction : public UserInteraction {
 public:
     explicit DesktopInteraction(QWidget* parent);
+    ~DesktopInteraction() override;
+
+    DesktopInteraction(const DesktopInteraction&) = delete;
+    DesktopInteraction& operator=(const DesktopInteraction&) = delete;
 
     QString chooseCharacterFile() override;
     void showMessage(QMessageBox::Icon icon, const QString& text,
                      const QString& details = {}) override;
     QDate today() const override;
 
-    // The file dialog, made on first use and kept for the window's life.
+    // The file dialog, made on first use and kept for the program's life.
     QFileDialog* fileDialog();
+
+    // Puts the file dialog in the state it opens in: the folder, an empty name, the first filter.
+    void prepareFileDialog();
 
 private:
     QWidget* parent_;
     QFileDialog* fileDialog_ = nullptr;
+    QString lastFolder_;  // the folder of the file chosen last; empty before any
 };
 
 }  // namespace dunmarrow

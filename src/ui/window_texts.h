@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -27,9 +28,11 @@ inline QString loadFailure() {
         .arg(kSupportAddress);
 }
 
-// The details under the load failure: which file, and why.
+// The details under the load failure: which file, and why. Paths are shown as the system
+// writes them (back slashes on Windows).
 inline QString loadFailureDetails(const QString& path, const QString& reason) {
-    return QStringLiteral("The character in \"%1\" could not be loaded: %2.").arg(path, reason);
+    return QStringLiteral("The character in \"%1\" could not be loaded: %2.")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 inline QString about(QDate today) {
@@ -48,7 +51,7 @@ inline QString fieldNotSaved(const QString& field, const QString& reason) {
 // Save failed while the file was opened, read or written.
 inline QString saveFailed(const QString& path, const QString& reason, bool fileMayBeChanged) {
     return QStringLiteral("The character could not be saved to \"%1\": %2.\n\n%3")
-        .arg(path, reason,
+        .arg(QDir::toNativeSeparators(path), reason,
              fileMayBeChanged ? QStringLiteral("The file may be damaged: keep a copy of it.")
                               : QStringLiteral("The file was not changed."));
 }

@@ -18,6 +18,7 @@
 #include "format_facts.h"
 #include "main_window.h"
 #include "test_support.h"
+#include "window_texts.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ private slots:
     void cancelAfterOpenKeepsTheFile();
     void saveReportsFileFailures_data();
     void saveReportsFileFailures();
+    void messagesShowPathsAsTheSystemWritesThem_data();
+    void messagesShowPathsAsTheSystemWritesThem();
     void aboutCountsTheDays_data();
     void aboutCountsTheDays();
     void closingAsksNothingAndSavesNothing_data();
@@ -325,7 +328,8 @@ void CommandsTest::failedOpenChangesNothing() {
         QCOMPARE(editor_->script->messages[0].icon, QMessageBox::Warning);
         QCOMPARE(editor_->script->messages[0].text, kLoadFailure);
         QVERIFY2(editor_->script->messages[0].details.startsWith(
-                     QStringLiteral("The character in \"%1\" could not be loaded: ").arg(path)),
+                     QStringLiteral("The character in \"%1\" could not be loaded: ")
+                         .arg(shownPath(path))),
                  qPrintable(editor_->script->messages[0].details));
         QVERIFY(!editor_->script->messages[0].busyPointerShown);
     } else {
@@ -648,7 +652,8 @@ void CommandsTest::saveReportsFileFailures() {
     QCOMPARE(editor_->script->messages[0].icon, QMessageBox::Warning);
     const QString text = editor_->script->messages[0].text;
     QVERIFY2(
-        text.startsWith(QStringLiteral("The character could not be saved to \"%1\": ").arg(path)),
+        text.startsWith(
+            QStringLiteral("The character could not be saved to \"%1\": ").arg(shownPath(path))),
         qPrintable(text));
     QVERIFY(text.endsWith(QStringLiteral("The file was not changed.")));
     QCOMPARE(QFileInfo::exists(path), !expected.isNull());
@@ -656,6 +661,37 @@ void CommandsTest::saveReportsFileFailures() {
         QCOMPARE(FixtureFolder::read(path), expected);
     }
     QCOMPARE(fieldText(editor_->window.get(), "txtGold"), QStringLiteral("5"));
+}
+
+void CommandsTest::messagesShowPathsAsTheSystemWritesThem_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("expected");
+    // Windows reads back slashes; elsewhere a back slash is a character of the name and stays.
+#ifdef Q_OS_WIN
+    const QString drivePath = QStringLiteral(R"(C:\Games\Saves\short.tw)");
+    const QString oddName = QStringLiteral(R"(\saves\odd\name.tpw)");
+#else
+    const QString drivePath = QStringLiteral("C:/Games/Saves/short.tw");
+    const QString oddName = QStringLiteral(R"(/saves/odd\name.tpw)");
+#endif
+    QTest::newRow("load failure")
+        << dunmarrow::texts::loadFailureDetails(QStringLiteral("C:/Games/Saves/short.tw"),
+                                                QStringLiteral("the file is too short"))
+        << QStringLiteral("The character in \"%1\" could not be loaded: the file is too short.")
+               .arg(drivePath);
+    QTest::newRow("save failure")
+        << dunmarrow::texts::saveFailed(QStringLiteral(R"(/saves/odd\name.tpw)"),
+                                        QStringLiteral("the file could not be written"), true)
+        << QStringLiteral(
+               "The character could not be saved to \"%1\": the file could not be written.\n\n"
+               "The file may be damaged: keep a copy of it.")
+               .arg(oddName);
+}
+
+void CommandsTest::messagesShowPathsAsTheSystemWritesThem() {
+    QFETCH(QString, message);
+    QFETCH(QString, expected);
+    QCOMPARE(message, expected);
 }
 
 void CommandsTest::aboutCountsTheDays_data() {

@@ -1,10 +1,18 @@
 // The real dialogs behind the window's questions: the open dialog and the message boxes.
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "test_support.h"
@@ -17,9 +25,75 @@ private slots:
     void openDialogSettings();
     void openDialogAnswers_data();
     void openDialogAnswers();
+    void eachOpenStartsAfresh();
     void messageBoxes_data();
     void messageBoxes();
+    void messagesKeepAddressesWhole_data();
+    void messagesKeepAddressesWhole();
 };
+
+namespace {
+
+// What the open dialog shows as it opens.
+struct OpenDialogState {
+    QString folder;  // canonical
+    QString name;
+    bool nameReplacedByTyping = false;  // empty, or wholly selected
+    QString filter;
+    QString shownFilter;
+};
+
+QString canonical(const QString& folder) {
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+OpenDialogState stateOf(QFileDialog* dialog) {
+    const auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    return {canonical(dialog->directory().absolutePath()), name->text(),
+            name->text().isEmpty() || name->selectedText() == name->text(),
+            dialog->selectedNameFilter(), filters->currentText()};
+}
+
+// The text a label shows, and its lines as laid out in the label's width and font: the lines of
+// one paragraph are joined by a line feed, the paragraphs by two.
+struct ShownText {
+    QString text;
+    QString lines;
+};
+
+ShownText shownText(const QLabel* label) {
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setDocumentMargin(0);
+    const Qt::TextFormat format = label->textFormat();
+    if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+        document.setHtml(label->text());
+    } else {
+        document.setPlainText(label->text());
+    }
+    document.setTextWidth(label->contentsRect().width());
+    document.documentLayout()->documentSize();  // lays the text out
+    ShownText shown;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const QString separator = block == document.begin() ? QString() : QStringLiteral("\n");
+        shown.text += separator + text;
+        shown.lines += separator;
+        const QTextLayout* layout = block.layout();
+        for (int line = 0; line < layout->lineCount(); ++line) {
+            shown.lines +=
+                (line == 0 ? QString() : QStringLiteral("\n")) +
+                text.mid(layout->lineAt(line).textStart(), layout->lineAt(line).textLength());
+        }
+    }
+    // A line break inside a paragraph is a line separator.
+    shown.text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    shown.lines.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return shown;
+}
+
+}  // namespace
 
 void DialogsTest::openDialogSettings() {
     QWidget window;
@@ -61,6 +135,52 @@ void DialogsTest::openDialogAnswers() {
     }
 }
 
+// Every Open starts in the folder of the file chosen last (the home folder before any), with an
+// empty name box and the first filter, whatever the user did in the dialog before.
+void DialogsTest::eachOpenStartsAfresh() {
+    FixtureFolder files;
+    const QString chosen = files.write("hero1.tpw", QByteArray(77, '\0'));
+    QVERIFY(QDir(files.path(".")).mkdir("elsewhere"));
+    QWidget window;
+    dunmarrow::DesktopInteraction desktop(&window);
+    QFileDialog* dialog = desktop.fileDialog();
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QList<OpenDialogState> opened;
+
+    // The file is chosen.
+    QTimer::singleShot(0, dialog, [&] {
+        opened << stateOf(dialog);
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QCOMPARE(desktop.chooseCharacterFile(), chosen);
+    // The other filter is picked, another folder entered, part of a name typed; then cancelled.
+    QTimer::singleShot(0, dialog, [&] {
+        opened << stateOf(dialog);
+        dialog->selectNameFilter(QStringLiteral("Dunmarrow 2 (*.tw)"));
+        dialog->setDirectory(files.path("elsewhere"));
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), "her");
+        dialog->reject();
+    });
+    QCOMPARE(desktop.chooseCharacterFile(), QString());
+    QTimer::singleShot(0, dialog, [&] {
+        opened << stateOf(dialog);
+        dialog->reject();
+    });
+    QCOMPARE(desktop.chooseCharacterFile(), QString());
+
+    QCOMPARE(opened.size(), 3);
+    const QStringList startFolders{canonical(QDir::homePath()), canonical(files.path(".")),
+                                   canonical(files.path("."))};
+    for (int open = 0; open < opened.size(); ++open) {
+        const OpenDialogState& state = opened[open];
+        QCOMPARE(state.folder, startFolders[open]);
+        QVERIFY2(state.nameReplacedByTyping, qPrintable(state.name));
+        QCOMPARE(state.filter, QStringLiteral("Dunmarrow 1 (*.tpw)"));
+        QCOMPARE(state.shownFilter, QStringLiteral("Dunmarrow 1 (*.tpw)"));
+    }
+}
+
 void DialogsTest::messageBoxes_data() {
     QTest::addColumn<int>("icon");
     QTest::newRow("exclamation") << int(QMessageBox::Warning);
@@ -91,6 +211,59 @@ void DialogsTest::messageBoxes() {
     QCOMPARE(text, QStringLiteral("Line one\n\nLine two"));
     QCOMPARE(shownIcon, icon);
     QCOMPARE(buttons.size(), 1);
+}
+
+void DialogsTest::messagesKeepAddressesWhole_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("pointSize");
+    const QString about = QStringLiteral(
+        "Dunmarrow Editor, by the Dunmarrow Editor team <team@dunmarrow-editor.example>\n\n"
+        "Beta Version.  This version does not yet edit Dunmarrow III characters.  That'll be "
+        "coming in -10083 days.");
+    const QString loadFailure = QStringLiteral(
+        "There was an error loading this character.  If you'd like it fixed, E-Mail your "
+        "character file to support@dunmarrow-editor.example, and we'll fix it right away.");
+    // Sizes at which the line would otherwise break at the address's hyphen.
+    for (const int size : {7, 9, 11, 13}) {
+        QTest::addRow("about, %d pt", size) << about << "team@dunmarrow-editor.example" << size;
+    }
+    for (const int size : {8, 11, 14}) {
+        QTest::addRow("load failure, %d pt", size)
+            << loadFailure << "support@dunmarrow-editor.example" << size;
+    }
+    // Text that looks like markup is shown as it is.
+    QTest::newRow("a path like markup")
+        << QStringLiteral(
+               "The character could not be saved to \"/saves/<b>x</b>&amp;.tw\": "
+               "the file could not be written.\n\nThe file was not changed.")
+        << QString() << 9;
+}
+
+void DialogsTest::messagesKeepAddressesWhole() {
+    QFETCH(QString, message);
+    QFETCH(QString, address);
+    QFETCH(int, pointSize);
+    const QFont applicationFont = QApplication::font();
+    QFont font = applicationFont;
+    font.setPointSize(pointSize);
+    QApplication::setFont(font);
+    QWidget window;
+    dunmarrow::DesktopInteraction desktop(&window);
+    ShownText shown;
+    QTimer::singleShot(0, &window, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        shown = shownText(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")));
+        box->button(QMessageBox::Ok)->click();
+    });
+    desktop.showMessage(QMessageBox::Information, message);
+    QApplication::setFont(applicationFont);
+
+    QCOMPARE(shown.text, message);
+    if (!address.isEmpty()) {
+        QVERIFY2(shown.lines.contains(address), qPrintable(shown.lines));
+    }
 }
 
 QTEST_MAIN(DialogsTest)

@@ -187,7 +187,7 @@ void FaultInjectionTest::faultUnderOpen() {
         QCOMPARE(message.text, dunmarrow::texts::loadFailure());
         QVERIFY2(message.details.startsWith(
                      QStringLiteral("The character in \"%1\" could not be loaded: ")
-                         .arg(scenario.second)),
+                         .arg(shownPath(scenario.second))),
                  qPrintable(message.details));
         QVERIFY2(message.details.contains(reason(error)), qPrintable(message.details));
         QCOMPARE(windowState(scenario.window()), edited);
@@ -245,10 +245,9 @@ void FaultInjectionTest::faultUnderSave() {
     QCOMPARE(scenario.messages().size(), 1);
     const ScriptedInteraction::Message& message = scenario.messages()[0];
     QCOMPARE(message.icon, QMessageBox::Warning);
-    QVERIFY2(
-        message.text.startsWith(
-            QStringLiteral("The character could not be saved to \"%1\": ").arg(scenario.first)),
-        qPrintable(message.text));
+    QVERIFY2(message.text.startsWith(QStringLiteral("The character could not be saved to \"%1\": ")
+                                         .arg(shownPath(scenario.first))),
+             qPrintable(message.text));
     QVERIFY2(message.text.contains(reason(error)), qPrintable(message.text));
 
     // Only a call made after the first write can have left the file changed.

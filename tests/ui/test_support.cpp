@@ -50,6 +50,13 @@ void WindowTestCase::cleanup() {
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
+QString shownPath(QString path) {
+#ifdef Q_OS_WIN
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+#endif
+    return path;
+}
+
 const QString kLoadFailure = QStringLiteral(
     "There was an error loading this character.  If you'd like it fixed, E-Mail your character "
     "file to support@dunmarrow-editor.example, and we'll fix it right away.");

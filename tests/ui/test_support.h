@@ -83,6 +83,9 @@ protected slots:
     void cleanup();
 };
 
+// A path as the messages show it to a user of this system: with back slashes on Windows.
+QString shownPath(QString path);
+
 // The message a file that cannot be loaded gives, word for word.
 extern const QString kLoadFailure;
 
