@@ -17,9 +17,10 @@ ensure_packages() {
 }
 
 # What building and testing the editor needs; clang, its sanitizer and fuzzer runtimes and
-# llvm-symbolizer are for the sanitizer build and the fuzz targets; the validators, dpkg-dev
-# (dpkg-shlibdeps, dpkg-parsechangelog), file, lintian and man-db are for building and checking
-# the .deb and its manual page; weston and qt6-wayland for starting the editor on Wayland.
+# llvm-symbolizer are for the sanitizer build and the fuzz targets (by the names without a
+# version, which bring each release's own clang); the validators, dpkg-dev (dpkg-shlibdeps,
+# dpkg-parsechangelog), file, lintian and man-db are for building and checking the .deb and its
+# manual page; weston and qt6-wayland for starting the editor on Wayland.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-    libbenchmark-dev clang libclang-rt-14-dev llvm desktop-file-utils appstream dpkg-dev file
+    libbenchmark-dev clang libclang-rt-dev llvm desktop-file-utils appstream dpkg-dev file
     lintian man-db weston qt6-wayland)
