@@ -2,6 +2,20 @@
 # The Debian releases the editor is built and tested on, and what differs between them.
 # Sourced by the scripts in scripts/.
 
+# Both releases take the package names of scripts/lib/deps.sh. Where the two releases differ,
+# and how the project copes, nothing choosing by the release's name:
+#  - clang: the names without a version bring clang 14 on 12 and clang 19 on 13;
+#  - libraries: 13 renamed some packages with a "t64" suffix (libqt6core6t64); the package check
+#    (tests/package/check-package) asks dpkg which package holds each library;
+#  - AppStream: 12's (0.16) knows only <developer_name>, 13's (1.0) wants <developer>; the
+#    description takes the form of the AppStream found (packaging/CMakeLists.txt);
+#  - Qt: 13's 6.8 deprecates calls that 12's 6.4 offers (QApplication::setActiveWindow); code and
+#    tests use only what both offer without a warning, as warnings are errors;
+#  - Windows: the Qt kit of scripts/windows (Qt 6.4.2, scripts/lib/windows-kit.sh) works with
+#    12's mingw-w64 only; 13 has no kit of its own yet;
+#  - Qt 6.8 on 13 asks the desktop portal for its version over D-Bus as it starts; the Wayland
+#    start test passes over what that call leaves when the editor ends before the answer.
+
 # Release number and code name, the oldest first.
 RELEASES=(12:bookworm 13:trixie)
 
