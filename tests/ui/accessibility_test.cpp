@@ -51,7 +51,7 @@ void AccessibilityTest::controlsAreNamedAfterTheirLabels_data() {
         QTest::newRow(qPrintable(uses))
             << uses << QAccessible::EditableText << QStringLiteral("Uses of %1").arg(item);
     }
-    QTest::newRow("banner") << "Image1" << QAccessible::Graphic << "Dunmarrow Editor";
+    QTest::newRow("banner") << "imgBanner" << QAccessible::Graphic << "Dunmarrow Editor";
 }
 
 void AccessibilityTest::controlsAreNamedAfterTheirLabels() {

@@ -113,14 +113,12 @@ void CommandsTest::startsEmptyAndCentred() {
     QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
              QStringLiteral("txtName"));
     QCOMPARE(editor_->game(), 0);
-    QVERIFY(editor_->window->characterFileName().isEmpty());
     QCOMPARE(child<QComboBox>(editor_->window.get(), "cboItem1")->count(), 0);
 }
 
 void CommandsTest::cancellingTheFirstOpenChangesNothing() {
     editor_->open(QString());  // the script has no file: the dialog is cancelled
     QCOMPARE(editor_->game(), 0);
-    QVERIFY(editor_->window->characterFileName().isEmpty());
     QVERIFY(editor_->script->messages.isEmpty());
     QCOMPARE(child<QComboBox>(editor_->window.get(), "cboItem1")->count(), 0);
 }
@@ -178,7 +176,6 @@ void CommandsTest::openShowsTheCharacter() {
     editor_->open(path);
     QVERIFY(editor_->script->messages.isEmpty());
     QCOMPARE(editor_->game(), game);
-    QCOMPARE(editor_->window->characterFileName(), path);
     QCOMPARE(characterFieldTexts(editor_->window.get()), texts);
 }
 
@@ -201,7 +198,6 @@ void CommandsTest::gameIsDecidedByTheEndOfThePath() {
 
     const QString path = editor_->files.write(file, characterRecord(kGameOne));
     editor_->open(path);
-    QCOMPARE(editor_->window->characterFileName(), path);
     QCOMPARE(editor_->game(), game);
     QVERIFY(editor_->script->messages.isEmpty());
     QCOMPARE(fieldText(editor_->window.get(), "txtName"),
@@ -333,8 +329,6 @@ void CommandsTest::failedOpenChangesNothing() {
     }
     QCOMPARE(windowState(editor_->window.get()), before);
     QCOMPARE(editor_->game(), game);
-    // The path chosen last is still recorded, though Save no longer writes to it.
-    QCOMPARE(editor_->window->characterFileName(), file.isEmpty() ? first : path);
 
     editor_->trigger("mnuSave");
     QVERIFY2(
@@ -603,7 +597,6 @@ void CommandsTest::cancelAfterOpenKeepsTheFile() {
     const QString path = editor_->files.write("hero.tw", characterRecord(kGameTwo));
     editor_->open(path);
     editor_->open(QString());  // cancelled
-    QCOMPARE(editor_->window->characterFileName(), path);
     setFieldText(editor_->window.get(), "txtGold", QStringLiteral("300"));
     editor_->save();
     QVERIFY(editor_->script->messages.isEmpty());

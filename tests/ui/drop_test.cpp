@@ -171,24 +171,21 @@ void DropTest::dropOpensOneFile() {
         case Outcome::Loaded:
             QVERIFY(editor_->script->messages.isEmpty());
             QCOMPARE(fieldText(editor_->window.get(), "txtName"), name);
-            QCOMPARE(editor_->window->characterFileName(), path);
             break;
         case Outcome::LoadFailure:
             QCOMPARE(editor_->script->messages.size(), 1);
             QCOMPARE(editor_->script->messages[0].text, kLoadFailure);
+            QVERIFY(editor_->script->messages[0].details.contains(path));
             QVERIFY(!editor_->script->messages[0].busyPointerShown);
             QCOMPARE(windowState(editor_->window.get()), before);
-            QCOMPARE(editor_->window->characterFileName(), path);
             break;
         case Outcome::NothingLoaded:
             QVERIFY(editor_->script->messages.isEmpty());
             QCOMPARE(windowState(editor_->window.get()), before);
-            QCOMPARE(editor_->window->characterFileName(), path);
             break;
         case Outcome::Refused:
             QVERIFY(editor_->script->messages.isEmpty());
             QCOMPARE(windowState(editor_->window.get()), before);
-            QCOMPARE(editor_->window->characterFileName(), first);
             break;
     }
     // The file is read under the busy pointer, as in Open.

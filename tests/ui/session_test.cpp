@@ -265,7 +265,6 @@ struct ExpectedMessage {
 struct Model {
     std::vector<ModelFile> files;
     int game = 0;
-    QString fileName;    // the path chosen last
     QString loadedFrom;  // the file the fields hold the character of, which Save writes
     Fields fields;
     std::vector<ExpectedMessage> messages;  // expected from the step just taken
@@ -283,10 +282,8 @@ struct Model {
         return nullptr;
     }
 
-    // A path of neither game, or a file that does not load, changes nothing but the path
-    // recorded as chosen last.
+    // A path of neither game, or a file that does not load, changes nothing.
     void open(const QString& path) {
-        fileName = path;
         const int pathGame = gameOfPath(path);
         if (pathGame == 0) {
             return;
@@ -718,10 +715,6 @@ void SessionTest::randomSession() {
             problem = QStringLiteral("the window is at game %1 instead of %2")
                           .arg(editor.game())
                           .arg(model.game);
-        }
-        if (problem.isEmpty() && editor.window->characterFileName() != model.fileName) {
-            problem = QStringLiteral("the window names the file \"%1\" instead of \"%2\"")
-                          .arg(editor.window->characterFileName(), model.fileName);
         }
         const QStringList shown = characterFieldTexts(window);
         const QStringList expected = model.fields.texts();

@@ -25,9 +25,22 @@ using dunmarrow::testing::ItemNameFact;
 using dunmarrow::testing::kCodesPresetToNoUses;
 using dunmarrow::testing::kItemNameFacts;
 
-const QStringList kLabels{"Label1",  "Label2",  "Label3",  "Label4",      "Label5",  "Label6",
-                          "Label7",  "Label8",  "Label9",  "Label10",     "Label11", "Label12",
-                          "Label13", "Label14", "Label15", "lblItemExtra"};
+const QStringList kLabels{"lblName",
+                          "lblExperience",
+                          "lblGold",
+                          "lblHitPointsMax",
+                          "lblHitPointsCurrent",
+                          "lblItem1",
+                          "lblSpellPointsMax",
+                          "lblSpellPointsCurrent",
+                          "lblItem8",
+                          "lblItem7",
+                          "lblItem6",
+                          "lblItem5",
+                          "lblItem4",
+                          "lblItem3",
+                          "lblItem2",
+                          "lblItemExtra"};
 
 // Types text as key presses carrying it, one character at a time (any character, unlike
 // QTest::keyClicks, which knows only Latin-1 keys).
@@ -124,18 +137,19 @@ void WindowTest::controlsStartEmpty_data() {
 
     const int right = Qt::AlignRight | Qt::AlignVCenter;
     const int left = Qt::AlignLeft | Qt::AlignVCenter;
-    const QList<QPair<QString, QString>> leftColumn{{"Label1", "Name"},
-                                                    {"Label2", "Experience"},
-                                                    {"Label3", "Gold"},
-                                                    {"Label4", "Hit Points (Max)"},
-                                                    {"Label5", "Hit Points (Current)"},
-                                                    {"Label7", "Spell Points (Max)"},
-                                                    {"Label8", "Spell Points (Current)"}};
+    const QList<QPair<QString, QString>> leftColumn{
+        {"lblName", "Name"},
+        {"lblExperience", "Experience"},
+        {"lblGold", "Gold"},
+        {"lblHitPointsMax", "Hit Points (Max)"},
+        {"lblHitPointsCurrent", "Hit Points (Current)"},
+        {"lblSpellPointsMax", "Spell Points (Max)"},
+        {"lblSpellPointsCurrent", "Spell Points (Current)"}};
     for (const auto& [label, caption] : leftColumn) {
         QTest::newRow(qPrintable(label)) << label << "QLabel" << caption << right << true;
     }
-    const QStringList itemLabels{"Label6",  "Label15", "Label14", "Label13",
-                                 "Label12", "Label11", "Label10", "Label9"};
+    const QStringList itemLabels{"lblItem1", "lblItem2", "lblItem3", "lblItem4",
+                                 "lblItem5", "lblItem6", "lblItem7", "lblItem8"};
     for (int slot = 1; slot <= 8; ++slot) {
         const QString label = itemLabels[slot - 1];
         QTest::newRow(qPrintable(label))
@@ -184,7 +198,6 @@ void WindowTest::controlsStartEmpty() {
         QCOMPARE(list->currentText(), text);
     }
     QCOMPARE(editor_->game(), 0);
-    QVERIFY(editor_->window->characterFileName().isEmpty());
 }
 
 void WindowTest::menuHoldsTheFourCommands() {
@@ -231,8 +244,13 @@ void WindowTest::geometryAtUnitScale_data() {
     QTest::addColumn<QRect>("geometry");
 
     const int rows[] = {80, 104, 128, 152, 176, 200, 224, 248};
-    const QStringList leftLabels{"Label1", "Label2", "Label3", "Label4",
-                                 "Label5", "Label7", "Label8"};
+    const QStringList leftLabels{"lblName",
+                                 "lblExperience",
+                                 "lblGold",
+                                 "lblHitPointsMax",
+                                 "lblHitPointsCurrent",
+                                 "lblSpellPointsMax",
+                                 "lblSpellPointsCurrent"};
     const QStringList leftFields{"txtName",
                                  "txtExperience",
                                  "txtGold",
@@ -240,10 +258,10 @@ void WindowTest::geometryAtUnitScale_data() {
                                  "txtHitPointsCurrent",
                                  "txtSpellPointsMax",
                                  "txtSpellPointsCurrent"};
-    const QStringList itemLabels{"Label6",  "Label15", "Label14", "Label13",
-                                 "Label12", "Label11", "Label10", "Label9"};
+    const QStringList itemLabels{"lblItem1", "lblItem2", "lblItem3", "lblItem4",
+                                 "lblItem5", "lblItem6", "lblItem7", "lblItem8"};
     for (int row = 0; row < 7; ++row) {
-        const bool widest = leftLabels[row] == "Label8";
+        const bool widest = leftLabels[row] == "lblSpellPointsCurrent";
         QTest::newRow(qPrintable(leftLabels[row]))
             << leftLabels[row] << QRect(widest ? 0 : 16, rows[row], widest ? 105 : 89, 17);
         QTest::newRow(qPrintable(leftFields[row]))
@@ -257,7 +275,7 @@ void WindowTest::geometryAtUnitScale_data() {
         QTest::newRow(qPrintable(usesField(slot))) << usesField(slot) << QRect(408, top, 41, 21);
     }
     QTest::newRow("lblItemExtra") << "lblItemExtra" << QRect(408, 64, 41, 17);
-    QTest::newRow("Image1") << "Image1" << QRect(88, 8, 297, 67);
+    QTest::newRow("imgBanner") << "imgBanner" << QRect(88, 8, 297, 67);
     QTest::newRow("client area") << "centralwidget" << QRect(0, 0, 457, 276);
 }
 
@@ -269,7 +287,6 @@ void WindowTest::geometryAtUnitScale() {
     tiny.setPixelSize(6);
     QApplication::setFont(tiny);
     const WindowFixture small;
-    QCOMPARE(small.form().layoutScale(), 1.0);
     const QWidget* widget = child<QWidget>(small.window.get(), name);
     QVERIFY(widget != nullptr);
     if (name == "centralwidget") {
@@ -287,7 +304,8 @@ void WindowTest::geometryAtDefaultFontKeepsProportions() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
 
-    const double scale = editor_->form().layoutScale();
+    // The factor the whole form was scaled by, as its width tells it.
+    const double scale = editor_->window->centralWidget()->width() / 457.0;
     QVERIFY(scale >= 1.0);
     const QWidget* widget = child<QWidget>(editor_->window.get(), name);
     const QRect actual =
@@ -336,7 +354,7 @@ void WindowTest::nothingClippedAtDefaultFont() {
 }
 
 void WindowTest::bannerAndIcon() {
-    const QLabel* banner = child<QLabel>(editor_->window.get(), "Image1");
+    const QLabel* banner = child<QLabel>(editor_->window.get(), "imgBanner");
     const QPixmap picture = banner->pixmap();
     QCOMPARE(picture.size() / picture.devicePixelRatio(), QSize(297, 67));
     QVERIFY(!banner->hasScaledContents());
