@@ -72,8 +72,6 @@ struct Range {
     qint64 smallest;
     qint64 largest;
 };
-constexpr Range kInt16{-32768, 32767};
-constexpr Range kInt32{-2147483647 - qint64{1}, 2147483647};
 constexpr Range kByte{0, 255};
 
 // The six number fields in the order of the left column, with their ranges and captions.
