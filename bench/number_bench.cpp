@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "layout.h"
 #include "number.h"
 
 namespace {
+
+// The range of a signed 32-bit field, the widest there is.
+constexpr dunmarrow::NumberRange kSigned32 = dunmarrow::rangeOf(dunmarrow::FieldKind::Signed32);
 
 // Ordinary texts: whole numbers of every field's size, fractions, a sign, an exponent, blanks.
 const std::vector<std::string>& ordinaryTexts() {
@@ -45,7 +49,7 @@ void BM_NumberRule(benchmark::State& state) {
     const auto& texts = textsOf(state);
     for (auto _ : state) {
         for (const std::string& text : texts) {
-            benchmark::DoNotOptimize(dunmarrow::toWholeNumber(text, dunmarrow::NumberWidth::Int32));
+            benchmark::DoNotOptimize(dunmarrow::toWholeNumber(text, kSigned32));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));

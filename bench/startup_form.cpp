@@ -1,5 +1,6 @@
 // The editor's form with nothing behind it: the same window, menu and controls made from
-// main_window.ui, without item names, completers, colours or scaling. The start-up of the editor
+// main_window.ui and character_form.ui (see bare_form/character_form.h), without item names,
+// completers, colours or scaling. The start-up of the editor
 // is measured against it to tell the cost of the controls from the cost of the editor's own work
 // (bench/run).
 // Usage: startup_form WIDTHxHEIGHT

@@ -146,7 +146,7 @@ void checkGame(const Bytes& file, Game game, std::uint32_t seed) {
 
     if (!loaded.ok()) {
         require(loaded.error().kind == dunmarrow::FileErrorKind::TooShort &&
-                    file.size() < dunmarrow::recordSize(game),
+                    file.size() < dunmarrow::testing::formatOf(game).recordSize,
                 "a whole record did not load", game);
         MemoryFile copy(file, seed + 1);
         const auto refused = dunmarrow::saveCharacter("copy", game, Character{}, copy);
@@ -159,8 +159,8 @@ void checkGame(const Bytes& file, Game game, std::uint32_t seed) {
 
     // The window shows and saves at most 14 characters of a name that fills its whole field.
     Character character = loaded.character();
-    if (character.name.size() > dunmarrow::kMaxNameBytes) {
-        character.name.resize(dunmarrow::kMaxNameBytes);
+    if (character.name.size() > dunmarrow::testing::kNameLength) {
+        character.name.resize(dunmarrow::testing::kNameLength);
     }
     MemoryFile copy(file, seed + 2);
     if (const auto error = dunmarrow::saveCharacter("copy", game, character, copy)) {

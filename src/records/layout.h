@@ -5,14 +5,17 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "character.h"
 #include "game.h"
+#include "number.h"
 
 namespace dunmarrow {
 
-// How the bytes of a field are read and written. Numbers are little-endian.
+// How the bytes of a field are read and written; the kind alone gives a number's width and sign.
+// Numbers are little-endian.
 enum class FieldKind {
     Name,       // name bytes, ended by a 0 byte unless all of them are used
     Signed16,   // two's complement
@@ -36,6 +39,35 @@ constexpr std::size_t widthOf(FieldKind kind) {
     return 0;
 }
 
+// The values a number field of the kind can hold; nothing for a name or a pad.
+constexpr NumberRange rangeOf(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Signed16:
+            return {-32768, 32767};
+        case FieldKind::Signed32:
+            return {-2147483647 - std::int64_t{1}, 2147483647};
+        case FieldKind::Unsigned8:
+            return {0, 255};
+        case FieldKind::Name:
+        case FieldKind::Pad:
+            break;
+    }
+    return {0, 0};
+}
+
+// The kind of field that stores a number member of the character of type Value.
+template <typename Value>
+constexpr FieldKind numberKindOf() {
+    if constexpr (std::is_same_v<Value, std::int16_t>) {
+        return FieldKind::Signed16;
+    } else if constexpr (std::is_same_v<Value, std::int32_t>) {
+        return FieldKind::Signed32;
+    } else {
+        static_assert(std::is_same_v<Value, std::uint8_t>, "no field stores this type");
+        return FieldKind::Unsigned8;
+    }
+}
+
 // One slot of a per-slot array of the character.
 struct SlotMember {
     std::array<std::uint8_t, kItemSlots> Character::*array;
@@ -46,8 +78,8 @@ struct SlotMember {
 using FieldMember = std::variant<std::monostate, std::string Character::*,
                                  std::int16_t Character::*, std::int32_t Character::*, SlotMember>;
 
-// One field of a game's record: how it is read, where it lies, how many bytes it takes, and
-// which member of the character it fills. A spot whose width or member does not fit its kind
+// One field of a game's record: how it is read, where it lies, and which member of the
+// character it fills; its width is the kind's. A spot whose member's type does not fit its kind
 // does not compile.
 struct FieldSpot {
     FieldKind kind;
@@ -55,28 +87,35 @@ struct FieldSpot {
     std::size_t width;
     FieldMember member;
 
-    consteval FieldSpot(FieldKind kind, FieldMember member, std::size_t offset, std::size_t width)
-        : kind(kind), offset(offset), width(width), member(member) {
-        if (width != widthOf(kind) || !fits(kind, member)) {
-            throw "the width or the member does not fit the field's kind";
+    consteval FieldSpot(FieldKind kind, FieldMember member, std::size_t offset)
+        : kind(kind), offset(offset), width(widthOf(kind)), member(member) {
+        if (!fits(kind, member)) {
+            throw "the member does not fit the field's kind";
         }
     }
 
 private:
+    template <typename Member>
+    struct MemberType;
+    template <typename Value>
+    struct MemberType<Value Character::*> {
+        using type = Value;
+    };
+
     static consteval bool fits(FieldKind kind, const FieldMember& member) {
-        switch (kind) {
-            case FieldKind::Name:
-                return std::holds_alternative<std::string Character::*>(member);
-            case FieldKind::Signed16:
-                return std::holds_alternative<std::int16_t Character::*>(member);
-            case FieldKind::Signed32:
-                return std::holds_alternative<std::int32_t Character::*>(member);
-            case FieldKind::Unsigned8:
-                return std::holds_alternative<SlotMember>(member);
-            case FieldKind::Pad:
-                return std::holds_alternative<std::monostate>(member);
-        }
-        return false;
+        return std::visit(
+            [kind]<typename Member>(const Member&) {
+                if constexpr (std::is_same_v<Member, std::monostate>) {
+                    return kind == FieldKind::Pad;
+                } else if constexpr (std::is_same_v<Member, std::string Character::*>) {
+                    return kind == FieldKind::Name;
+                } else if constexpr (std::is_same_v<Member, SlotMember>) {
+                    return kind == numberKindOf<std::uint8_t>();
+                } else {
+                    return kind == numberKindOf<typename MemberType<Member>::type>();
+                }
+            },
+            member);
     }
 };
 

@@ -1,8 +1,5 @@
 #include "number.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <string>
 
@@ -40,7 +37,7 @@ struct DecimalText {
     std::int64_t exponent = 0;  // within +-kExponentLimit
 };
 
-// Takes a text apart by the numeric test (see isNumeric); nothing when it is not numeric.
+// Takes a text apart by the form of a number text (see number.h); nothing when it is not one.
 std::optional<DecimalText> splitNumber(std::string_view text) {
     text = trimBlanks(text);
     std::size_t at = 0;
@@ -88,18 +85,29 @@ std::optional<DecimalText> splitNumber(std::string_view text) {
     return number;
 }
 
-// A whole part this large fits no width, so counting stops there.
-constexpr std::int64_t kBeyondAnyWidth = std::int64_t{1} << 40;
+// A whole part this large fits no range, so counting stops there.
+constexpr std::int64_t kBeyondAnyRange = std::int64_t{1} << 40;
 
-struct RoundedMagnitude {
-    std::int64_t magnitude = 0;  // meaningful only when not beyondAnyWidth
-    bool beyondAnyWidth = false;
+// The size of a number, without its sign, as its whole part and what the digits after the point
+// say about the rest.
+struct Magnitude {
+    std::int64_t whole = 0;       // meaningful only when not beyondAnyRange
+    bool beyondAnyRange = false;  // the whole part is too large for any range
+    int firstDropped = 0;         // the first digit after the point
+    bool moreAfterIt = false;     // whether a digit after that one is not 0
+
+    bool hasFraction() const { return firstDropped != 0 || moreAfterIt; }
+
+    // The whole number nearest, an exact half to the even neighbour.
+    std::int64_t rounded() const {
+        const bool up = firstDropped > 5 || (firstDropped == 5 && (moreAfterIt || whole % 2 != 0));
+        return up ? whole + 1 : whole;
+    }
 };
 
-// The size of the number, without its sign, rounded to the nearest whole number, an exact half
-// to the even neighbour. Works on the decimal digits as written, so nothing is lost to a binary
-// fraction on the way, and takes no longer for a far exponent.
-RoundedMagnitude roundHalfToEven(const DecimalText& number) {
+// Works on the decimal digits as written, so nothing is lost to a binary fraction on the way,
+// and takes no longer for a far exponent.
+Magnitude magnitudeOf(const DecimalText& number) {
     const auto integerCount = static_cast<std::int64_t>(number.integerDigits.size());
     const auto count = integerCount + static_cast<std::int64_t>(number.fractionDigits.size());
     const auto digitAt = [&](std::int64_t index) {
@@ -112,112 +120,68 @@ RoundedMagnitude roundHalfToEven(const DecimalText& number) {
     // The decimal point, moved by the exponent, lies before the digit at this index.
     const std::int64_t point = integerCount + number.exponent;
 
-    RoundedMagnitude rounded;
+    Magnitude size;
     // The whole part: the digits before the point...
     for (std::int64_t index = 0; index < std::min(point, count); ++index) {
-        rounded.magnitude = rounded.magnitude * 10 + digitAt(index);
-        if (rounded.magnitude >= kBeyondAnyWidth) {
+        size.whole = size.whole * 10 + digitAt(index);
+        if (size.whole >= kBeyondAnyRange) {
             return {0, true};
         }
     }
     // ...followed by a zero for each place the point lies beyond the last digit.
-    if (rounded.magnitude != 0) {
+    if (size.whole != 0) {
         for (std::int64_t zeros = point - count; zeros > 0; --zeros) {
-            rounded.magnitude *= 10;
-            if (rounded.magnitude >= kBeyondAnyWidth) {
+            size.whole *= 10;
+            if (size.whole >= kBeyondAnyRange) {
                 return {0, true};
             }
         }
     }
     // A point before the first digit leaves less than a tenth; one after the last, no fraction.
-    if (point < 0 || point >= count) {
-        return rounded;
+    std::int64_t index = std::max<std::int64_t>(point, 0);
+    if (point >= 0 && point < count) {
+        size.firstDropped = digitAt(point);
+        ++index;
     }
-    const int firstDropped = digitAt(point);
-    bool moreAfterIt = false;
-    for (std::int64_t index = point + 1; index < count && !moreAfterIt; ++index) {
-        moreAfterIt = digitAt(index) != 0;
+    for (; index < count && !size.moreAfterIt; ++index) {
+        size.moreAfterIt = digitAt(index) != 0;
     }
-    if (firstDropped > 5 || (firstDropped == 5 && (moreAfterIt || rounded.magnitude % 2 != 0))) {
-        ++rounded.magnitude;
-    }
-    return rounded;
+    return size;
 }
-
-// The "C" locale, so that '.' is the decimal point whatever the process locale says.
-#ifdef _WIN32
-_locale_t cLocale() {
-    static const _locale_t locale = _create_locale(LC_ALL, "C");
-    return locale;
-}
-#else
-locale_t cLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return locale;
-}
-#endif
 
 }  // namespace
 
-std::int64_t smallestValue(NumberWidth width) {
-    switch (width) {
-        case NumberWidth::Int16:
-            return -32768;
-        case NumberWidth::Int32:
-            return -2147483648LL;
-        case NumberWidth::Byte:
-            return 0;
-    }
-    return 0;
-}
-
-std::int64_t largestValue(NumberWidth width) {
-    switch (width) {
-        case NumberWidth::Int16:
-            return 32767;
-        case NumberWidth::Int32:
-            return 2147483647;
-        case NumberWidth::Byte:
-            return 255;
-    }
-    return 0;
-}
-
-bool isNumeric(std::string_view text) {
-    return splitNumber(text).has_value();
-}
-
-std::optional<double> numericValue(std::string_view text) {
-    if (!isNumeric(text)) {
-        return std::nullopt;
-    }
-    const std::string number(trimBlanks(text));
-    // The grammar above is a subset of what strtod reads, so all of the text is consumed.
-    // Out-of-range values come back as HUGE_VAL or 0, which is what the callers expect.
-#ifdef _WIN32
-    return _strtod_l(number.c_str(), nullptr, cLocale());
-#else
-    return strtod_l(number.c_str(), nullptr, cLocale());
-#endif
-}
-
-WholeNumber toWholeNumber(std::string_view text, NumberWidth width) {
+WholeNumber toWholeNumber(std::string_view text, NumberRange range) {
     const std::optional<DecimalText> number = splitNumber(text);
     if (!number) {
         return {NumberStatus::NotANumber, 0};
     }
-    const RoundedMagnitude rounded = roundHalfToEven(*number);
-    if (rounded.beyondAnyWidth) {
+    const Magnitude size = magnitudeOf(*number);
+    if (size.beyondAnyRange) {
         return {number->negative ? NumberStatus::BelowSmallest : NumberStatus::AboveLargest, 0};
     }
-    const std::int64_t value = number->negative ? -rounded.magnitude : rounded.magnitude;
-    if (value < smallestValue(width)) {
+    const std::int64_t value = number->negative ? -size.rounded() : size.rounded();
+    if (value < range.smallest) {
         return {NumberStatus::BelowSmallest, 0};
     }
-    if (value > largestValue(width)) {
+    if (value > range.largest) {
         return {NumberStatus::AboveLargest, 0};
     }
     return {NumberStatus::Ok, value};
+}
+
+std::optional<std::int64_t> repairedNumber(std::string_view text, NumberRange range) {
+    const std::optional<DecimalText> number = splitNumber(text);
+    if (!number) {
+        return 0;
+    }
+    if (number->negative) {
+        return std::nullopt;  // no negative number lies above a largest value, which is positive
+    }
+    const Magnitude size = magnitudeOf(*number);
+    const bool above = size.beyondAnyRange || size.whole > range.largest ||
+                       (size.whole == range.largest && size.hasFraction());
+    return above ? std::optional<std::int64_t>(range.largest) : std::nullopt;
 }
 
 }  // namespace dunmarrow

@@ -3,19 +3,17 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QSignalBlocker>
 
 #include "catalogue.h"
 #include "charset.h"
 #include "colours.h"
 #include "item_list_model.h"
+#include "layout.h"
 #include "layout_scale.h"
 #include "name_validator.h"
-#include "pictures.h"
-#include "ui_main_window.h"
+#include "ui_character_form.h"
 
 namespace dunmarrow {
 
@@ -24,24 +22,8 @@ namespace {
 // The client area the form is designed for, below the menu bar.
 constexpr QSize kDesignClientSize{457, 276};
 
-// A number field bound to a member of the character.
-template <typename Value>
-FormField numberField(QLineEdit* line, const QLabel* label, NumberWidth width,
-                      Value Character::*member) {
-    return {FieldKind::Number,
-            line,
-            nullptr,
-            label->text(),
-            width,
-            -1,
-            [member](const Character& character) { return std::int64_t{character.*member}; },
-            [member](Character& character, std::int64_t value) {
-                character.*member = static_cast<Value>(value);
-            }};
-}
-
-// Why a number text cannot be stored in a field of the given width, or nothing when it can.
-std::optional<QString> numberProblem(const WholeNumber& number, NumberWidth width) {
+// Why a number text cannot be stored in a field of the given range, or nothing when it can.
+std::optional<QString> numberProblem(const WholeNumber& number, NumberRange range) {
     switch (number.status) {
         case NumberStatus::Ok:
             return std::nullopt;
@@ -49,10 +31,9 @@ std::optional<QString> numberProblem(const WholeNumber& number, NumberWidth widt
             return QStringLiteral("is not a number");
         case NumberStatus::BelowSmallest:
             return QStringLiteral("is below the smallest value it can hold (%1)")
-                .arg(smallestValue(width));
+                .arg(range.smallest);
         case NumberStatus::AboveLargest:
-            return QStringLiteral("is above the largest value it can hold (%1)")
-                .arg(largestValue(width));
+            return QStringLiteral("is above the largest value it can hold (%1)").arg(range.largest);
     }
     return QStringLiteral("cannot be read");
 }
@@ -71,74 +52,105 @@ std::optional<QString> nameProblem(const std::u32string& name) {
     return std::nullopt;
 }
 
-}  // namespace
+// What a field of the form holds.
+enum class Holds {
+    Name,      // the character's name, a line of text
+    Number,    // a number member of the character, as decimal text
+    ItemList,  // an item slot's list, whose selected position is the item code
+    Uses,      // an item slot's uses count, as decimal text; game 2 only
+};
 
-QWidget* FormField::widget() const {
-    if (list != nullptr) {
-        return list;
-    }
-    return line;
+// How a number is read from and stored in a character.
+using Getter = std::function<std::int64_t(const Character&)>;
+using Setter = std::function<void(Character&, std::int64_t)>;
+
+template <typename Value>
+std::pair<Getter, Setter> member(Value Character::*member) {
+    return {[member](const Character& character) { return std::int64_t{character.*member}; },
+            [member](Character& character, std::int64_t value) {
+                character.*member = static_cast<Value>(value);
+            }};
 }
 
-CharacterForm::CharacterForm(QMainWindow* window)
-    : QObject(window), ui_(std::make_unique<Ui::MainWindow>()) {
-    ui_->setupUi(window);
+std::pair<Getter, Setter> slotOf(std::array<std::uint8_t, kItemSlots> Character::*array, int slot) {
+    const auto at = static_cast<std::size_t>(slot);
+    return {[array, at](const Character& character) { return (character.*array)[at]; },
+            [array, at](Character& character, std::int64_t value) {
+                (character.*array)[at] = static_cast<std::uint8_t>(value);
+            }};
+}
+
+}  // namespace
+
+// One field of the form that holds part of the character.
+struct CharacterForm::Field {
+    Holds holds;
+    QLineEdit* line;    // every field but an item list
+    QComboBox* list;    // an item list
+    QString caption;    // how messages and screen readers name the field
+    NumberRange range;  // the values a number or a uses count can hold, as its kind of field says
+    int slot;           // item lists and uses counts: 0 to 7
+    Getter get;
+    Setter set;
+
+    QWidget* widget() const { return list != nullptr ? static_cast<QWidget*>(list) : line; }
+};
+
+CharacterForm::CharacterForm(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::CharacterForm>()) {
+    ui_->setupUi(this);
     itemNames_ = new ItemListModel(this);
-    ui_->Image1->setPixmap(pictures::banner(window->devicePixelRatioF()));
     ui_->txtName->setValidator(new NameValidator(ui_->txtName));
     buildFields();
     setUpFields();
     applyColours();
-    fitToFont(window);
     ui_->txtName->setFocus();
 }
 
 CharacterForm::~CharacterForm() = default;
 
 void CharacterForm::buildFields() {
-    Ui::MainWindow& ui = *ui_;
+    Ui::CharacterForm& ui = *ui_;
     itemLists_ = {ui.cboItem1, ui.cboItem2, ui.cboItem3, ui.cboItem4,
                   ui.cboItem5, ui.cboItem6, ui.cboItem7, ui.cboItem8};
     usesFields_ = {ui.txtItem1Extra, ui.txtItem2Extra, ui.txtItem3Extra, ui.txtItem4Extra,
                    ui.txtItem5Extra, ui.txtItem6Extra, ui.txtItem7Extra, ui.txtItem8Extra};
-    const std::array<const QLabel*, kItemSlots> itemLabels = {ui.Label6,  ui.Label15, ui.Label14,
-                                                              ui.Label13, ui.Label12, ui.Label11,
-                                                              ui.Label10, ui.Label9};
+    const std::array<const QLabel*, kItemSlots> itemLabels = {ui.lblItem1, ui.lblItem2, ui.lblItem3,
+                                                              ui.lblItem4, ui.lblItem5, ui.lblItem6,
+                                                              ui.lblItem7, ui.lblItem8};
 
-    fields_.push_back({FieldKind::Name, ui.txtName, nullptr, ui.Label1->text()});
-    fields_.push_back(
-        numberField(ui.txtExperience, ui.Label2, NumberWidth::Int32, &Character::experience));
-    fields_.push_back(numberField(ui.txtGold, ui.Label3, NumberWidth::Int32, &Character::gold));
-    fields_.push_back(
-        numberField(ui.txtHitPointsMax, ui.Label4, NumberWidth::Int16, &Character::hitPointsMax));
-    fields_.push_back(numberField(ui.txtHitPointsCurrent, ui.Label5, NumberWidth::Int16,
-                                  &Character::hitPointsCurrent));
+    // A number field takes its range from the kind of field that stores its member.
+    const auto number = [this]<typename Value>(QLineEdit* line, const QLabel* label,
+                                               Value Character::*stored) {
+        auto [get, set] = member(stored);
+        fields_.push_back({Holds::Number, line, nullptr, label->text(),
+                           rangeOf(numberKindOf<Value>()), -1, std::move(get), std::move(set)});
+    };
+    const NumberRange byte = rangeOf(numberKindOf<std::uint8_t>());
+
+    fields_.push_back({Holds::Name, ui.txtName, nullptr, ui.lblName->text(), {}, -1, {}, {}});
+    number(ui.txtExperience, ui.lblExperience, &Character::experience);
+    number(ui.txtGold, ui.lblGold, &Character::gold);
+    number(ui.txtHitPointsMax, ui.lblHitPointsMax, &Character::hitPointsMax);
+    number(ui.txtHitPointsCurrent, ui.lblHitPointsCurrent, &Character::hitPointsCurrent);
     for (int slot = 0; slot < kItemSlots; ++slot) {
-        fields_.push_back({FieldKind::ItemList, nullptr, itemLists_[slot], itemLabels[slot]->text(),
-                           NumberWidth::Byte, slot,
-                           [slot](const Character& character) { return character.items[slot]; },
-                           [slot](Character& character, std::int64_t code) {
-                               character.items[slot] = static_cast<std::uint8_t>(code);
-                           }});
+        auto [get, set] = slotOf(&Character::items, slot);
+        fields_.push_back({Holds::ItemList, nullptr, itemLists_[slot], itemLabels[slot]->text(),
+                           byte, slot, std::move(get), std::move(set)});
     }
-    fields_.push_back(numberField(ui.txtSpellPointsMax, ui.Label7, NumberWidth::Int16,
-                                  &Character::spellPointsMax));
-    fields_.push_back(numberField(ui.txtSpellPointsCurrent, ui.Label8, NumberWidth::Int16,
-                                  &Character::spellPointsCurrent));
+    number(ui.txtSpellPointsMax, ui.lblSpellPointsMax, &Character::spellPointsMax);
+    number(ui.txtSpellPointsCurrent, ui.lblSpellPointsCurrent, &Character::spellPointsCurrent);
     for (int slot = 0; slot < kItemSlots; ++slot) {
-        fields_.push_back({FieldKind::Uses, usesFields_[slot], nullptr,
-                           QStringLiteral("Uses of %1").arg(itemLabels[slot]->text()),
-                           NumberWidth::Byte, slot,
-                           [slot](const Character& character) { return character.uses[slot]; },
-                           [slot](Character& character, std::int64_t uses) {
-                               character.uses[slot] = static_cast<std::uint8_t>(uses);
-                           }});
+        auto [get, set] = slotOf(&Character::uses, slot);
+        fields_.push_back({Holds::Uses, usesFields_[slot], nullptr,
+                           QStringLiteral("Uses of %1").arg(itemLabels[slot]->text()), byte, slot,
+                           std::move(get), std::move(set)});
     }
 }
 
 void CharacterForm::setUpFields() {
     QWidget* previous = nullptr;
-    for (const FormField& field : fields_) {
+    for (const Field& field : fields_) {
         if (previous != nullptr) {
             QWidget::setTabOrder(previous, field.widget());
         }
@@ -146,7 +158,7 @@ void CharacterForm::setUpFields() {
         // A screen reader names every field after its caption, an item list also while the
         // cursor is in its text.
         field.widget()->setAccessibleName(field.caption);
-        if (field.kind != FieldKind::ItemList) {
+        if (field.holds != Holds::ItemList) {
             continue;
         }
         QComboBox* list = field.list;
@@ -170,16 +182,16 @@ void CharacterForm::setUpFields() {
 }
 
 void CharacterForm::applyColours() {
-    QPalette form = ui_->centralwidget->palette();
+    QPalette form = palette();
     form.setColor(QPalette::Window, Qt::black);
-    ui_->centralwidget->setPalette(form);
-    ui_->centralwidget->setAutoFillBackground(true);
-    for (QLabel* label : ui_->centralwidget->findChildren<QLabel*>()) {
+    setPalette(form);
+    setAutoFillBackground(true);
+    for (QLabel* label : findChildren<QLabel*>()) {
         colours::setTextColour(label, colours::kCaption);
     }
 }
 
-void CharacterForm::fitToFont(QMainWindow* window) {
+void CharacterForm::fitToFont() {
     QStringList names = itemNames_->names(Game::One) + itemNames_->names(Game::Two);
     // Item names are the longest names a character is likely to carry.
     const QFontMetrics metrics = ui_->txtName->fontMetrics();
@@ -192,10 +204,7 @@ void CharacterForm::fitToFont(QMainWindow* window) {
             widestName = name;
         }
     }
-    layoutScale_ = requiredLayoutScale(ui_->centralwidget, names, widestName);
-    dunmarrow::applyLayoutScale(ui_->centralwidget, kDesignClientSize, layoutScale_);
-    window->layout()->setSizeConstraint(QLayout::SetFixedSize);
-    window->layout()->activate();
+    applyLayoutScale(this, kDesignClientSize, requiredLayoutScale(this, names, widestName));
 }
 
 std::optional<Game> CharacterForm::game() const {
@@ -203,6 +212,9 @@ std::optional<Game> CharacterForm::game() const {
 }
 
 void CharacterForm::setGame(Game game) {
+    if (itemNames_->game() == game) {
+        return;
+    }
     std::vector<QSignalBlocker> quiet;
     quiet.reserve(itemLists_.size());
     for (QComboBox* list : itemLists_) {
@@ -223,19 +235,20 @@ void CharacterForm::setGame(Game game) {
     }
 }
 
-void CharacterForm::show(const Character& character, Game game) {
-    for (const FormField& field : fields_) {
-        switch (field.kind) {
-            case FieldKind::Name:
+void CharacterForm::show(const Character& character) {
+    const std::optional<Game> game = itemNames_->game();
+    for (const Field& field : fields_) {
+        switch (field.holds) {
+            case Holds::Name:
                 field.line->setText(QString::fromStdU32String(decodeName(character.name)));
                 break;
-            case FieldKind::Number:
+            case Holds::Number:
                 field.line->setText(QString::number(field.get(character)));
                 break;
-            case FieldKind::ItemList:
+            case Holds::ItemList:
                 field.list->setCurrentIndex(static_cast<int>(field.get(character)));
                 break;
-            case FieldKind::Uses:
+            case Holds::Uses:
                 if (game == Game::Two) {
                     field.line->setText(QString::number(field.get(character)));
                 }
@@ -244,11 +257,12 @@ void CharacterForm::show(const Character& character, Game game) {
     }
 }
 
-std::variant<Character, FieldProblem> CharacterForm::read(Game game) const {
+std::variant<Character, FieldProblem> CharacterForm::read() const {
+    const std::optional<Game> game = itemNames_->game();
     Character character;
-    for (const FormField& field : fields_) {
-        switch (field.kind) {
-            case FieldKind::Name: {
+    for (const Field& field : fields_) {
+        switch (field.holds) {
+            case Holds::Name: {
                 const std::u32string name = field.line->text().toStdU32String();
                 if (const auto reason = nameProblem(name)) {
                     return FieldProblem{field.caption, *reason};
@@ -256,7 +270,7 @@ std::variant<Character, FieldProblem> CharacterForm::read(Game game) const {
                 character.name = encodeName(name).value_or(std::string());
                 break;
             }
-            case FieldKind::ItemList: {
+            case Holds::ItemList: {
                 const QComboBox* list = field.list;
                 if (list->currentIndex() < 0) {
                     return FieldProblem{
@@ -266,15 +280,15 @@ std::variant<Character, FieldProblem> CharacterForm::read(Game game) const {
                 field.set(character, list->currentIndex());
                 break;
             }
-            case FieldKind::Uses:
+            case Holds::Uses:
                 if (game != Game::Two) {
                     break;
                 }
                 [[fallthrough]];
-            case FieldKind::Number: {
+            case Holds::Number: {
                 const WholeNumber number =
-                    toWholeNumber(field.line->text().toStdString(), field.width);
-                if (const auto reason = numberProblem(number, field.width)) {
+                    toWholeNumber(field.line->text().toStdString(), field.range);
+                if (const auto reason = numberProblem(number, field.range)) {
                     return FieldProblem{field.caption, *reason};
                 }
                 field.set(character, number.value);
@@ -286,18 +300,12 @@ std::variant<Character, FieldProblem> CharacterForm::read(Game game) const {
 }
 
 void CharacterForm::repairNumbers() {
-    for (const FormField& field : fields_) {
-        if (field.kind != FieldKind::Number) {
+    for (const Field& field : fields_) {
+        if (field.holds != Holds::Number) {
             continue;
         }
-        QLineEdit* line = field.line;
-        if (!isNumeric(line->text().toStdString())) {
-            line->setText(QStringLiteral("0"));
-        }
-        const auto largest = largestValue(field.width);
-        const auto value = numericValue(line->text().toStdString());
-        if (value && *value > static_cast<double>(largest)) {
-            line->setText(QString::number(largest));
+        if (const auto repaired = repairedNumber(field.line->text().toStdString(), field.range)) {
+            field.line->setText(QString::number(*repaired));
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
+#include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -15,13 +15,10 @@
 #include "number.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QMainWindow;
-class QWidget;
 
 namespace Ui {
-class MainWindow;
+class CharacterForm;
 }
 
 namespace dunmarrow {
@@ -34,84 +31,55 @@ struct FieldProblem {
     QString reason;  // e.g. "is below the smallest value it can hold (-32768)"
 };
 
-// What a field of the form holds.
-enum class FieldKind {
-    Name,      // the character's name, a line of text
-    Number,    // a whole number of a width, as decimal text
-    ItemList,  // an item slot's list, whose selected position is the item code
-    Uses,      // an item slot's uses count, a byte as decimal text; game 2 only
-};
-
-// One field of the form that holds part of the character.
-struct FormField {
-    FieldKind kind;
-    QLineEdit* line;                         // every field but an item list
-    QComboBox* list;                         // an item list
-    QString caption;                         // how messages and screen readers name the field
-    NumberWidth width = NumberWidth::Int32;  // numbers and uses counts
-    int slot = -1;                           // item lists and uses counts: 0 to 7
-    // How a number, an item code or a uses count is read from and stored in a character.
-    std::function<std::int64_t(const Character&)> get{};
-    std::function<void(Character&, std::int64_t)> set{};
-
-    QWidget* widget() const;
-};
-
-// The character's form: the widgets of the window's design, the eight item slots, and the way
-// between a character and the texts of its fields. It is given to a window, which shows it.
-class CharacterForm : public QObject {
+// The character's form, the window's central widget: the captions, the fields, the eight item
+// slots with the item names their lists show, and the way between a character and the texts of
+// its fields. The game of the names shown is the game of the character the fields hold.
+class CharacterForm : public QWidget {
     Q_OBJECT
 
 public:
-    // Puts the form's widgets and menu into the window.
-    explicit CharacterForm(QMainWindow* window);
+    explicit CharacterForm(QWidget* parent = nullptr);
     ~CharacterForm() override;
-
-    // The widgets of the window's design.
-    Ui::MainWindow& ui() { return *ui_; }
-
-    // Every field of the character, in the order the Tab key walks them: the name, the numbers
-    // as the form shows them, the eight item lists, then the eight uses counts.
-    const std::vector<FormField>& fields() const { return fields_; }
 
     // The game whose item names the lists show; none before the first character is shown.
     std::optional<Game> game() const;
 
     // Fills the eight item lists with a game's item names, selecting nothing, and switches the
-    // uses column on for game 2, off (and empty) for game 1.
+    // uses column on for game 2, off (and empty) for game 1. Nothing changes when the lists
+    // show that game already.
     void setGame(Game game);
 
-    // Puts a character of a game into the fields, whose lists show that game's names: the
-    // items first, then (game 2) the uses counts, so that the stored counts replace the presets
-    // that selecting the items makes.
-    void show(const Character& character, Game game);
+    // Puts a character of the game set into the fields: the items first, then (game 2) the uses
+    // counts, so that the stored counts replace the presets that selecting the items makes.
+    void show(const Character& character);
 
-    // Reads the fields back as a character of a game, or the first field, in the order of
-    // fields(), that cannot be saved.
-    std::variant<Character, FieldProblem> read(Game game) const;
+    // Reads the fields back as a character of the game set, or the first field, in the order
+    // the Tab key walks them, that cannot be saved.
+    std::variant<Character, FieldProblem> read() const;
 
     // Puts the number fields into a form that can be saved, each on its own: a text that is
-    // not a number becomes "0", a number above the largest value of its width becomes that
+    // not a number becomes "0", a number above the largest value its field holds becomes that
     // value. Nothing else is changed and nothing is reported.
     void repairNumbers();
 
-    // The factor by which every position and size of the form is scaled to fit the font.
-    double layoutScale() const { return layoutScale_; }
+    // Moves and resizes everything on the form, and fixes its size, so that with the font in
+    // use every caption and item name fits and the proportions of the design hold.
+    void fitToFont();
 
 private:
+    struct Field;
+
     void buildFields();
     void setUpFields();
     void applyColours();
-    void fitToFont(QMainWindow* window);
     void onItemSelected(int slot);
     void onItemTextEdited(int slot, const QString& text);
 
-    std::unique_ptr<Ui::MainWindow> ui_;
+    std::unique_ptr<Ui::CharacterForm> ui_;
     ItemListModel* itemNames_ = nullptr;
-    std::vector<FormField> fields_;
+    std::vector<Field> fields_;
     std::array<QComboBox*, kItemSlots> itemLists_{};
     std::array<QLineEdit*, kItemSlots> usesFields_{};
-    double layoutScale_ = 1.0;
 };
 
 }  // namespace dunmarrow

@@ -26,9 +26,6 @@ const QStringList& ItemListModel::names(Game game) const {
 }
 
 void ItemListModel::setGame(Game game) {
-    if (game_ == game) {
-        return;
-    }
     if (game_) {  // both games have the same number of items
         game_ = game;
         emit dataChanged(index(0), index(kItemCodes - 1));

@@ -10,15 +10,16 @@
 namespace dunmarrow {
 
 // The item names that the eight item lists and their completers show, one model shared by all
-// of them: the names of one game at a time, row c being item code c (also given as Qt::UserRole).
-// Nothing is shown until a game is set. Switching to the other game tells the lists once that
-// every name changed, rather than resetting each list and each completer.
+// of them: the names of one game at a time, row c being item code c (also given as Qt::UserRole,
+// each entry's data). Nothing is shown until a game is set. Setting the game tells the lists once
+// that every name changed, rather than resetting each list and each completer.
 class ItemListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
     explicit ItemListModel(QObject* parent = nullptr);
 
+    // The game whose names are shown, which is also the game of the character the form holds.
     std::optional<Game> game() const { return game_; }
     void setGame(Game game);
 

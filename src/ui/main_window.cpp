@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
@@ -54,23 +55,44 @@ std::optional<QString> draggedFile(const QMimeData* data) {
 
 MainWindow::MainWindow(std::unique_ptr<UserInteraction> interaction, QWidget* parent)
     : QMainWindow(parent),
-      form_(new CharacterForm(this)),
+      ui_(std::make_unique<Ui::MainWindow>()),
       interaction_(interaction ? std::move(interaction)
                                : std::make_unique<DesktopInteraction>(this)) {
+    ui_->setupUi(this);
+    form_ = ui_->centralwidget;
+    ui_->imgBanner->lower();  // first on the form, before the captions, as it is seen
     setWindowIcon(pictures::applicationIcon());
+    drawBanner();
     createActions();
     acceptFileDrops();
+    fixFrame();
     centreOnScreen();
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::createActions() {
-    const Ui::MainWindow& ui = form_->ui();
-    connect(ui.mnuOpen, &QAction::triggered, this, &MainWindow::openCharacter);
-    connect(ui.mnuSave, &QAction::triggered, this, &MainWindow::saveCharacter);
-    connect(ui.mnuExit, &QAction::triggered, this, &MainWindow::close);
-    connect(ui.mnuAbout, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(ui_->mnuOpen, &QAction::triggered, this, &MainWindow::open);
+    connect(ui_->mnuSave, &QAction::triggered, this, &MainWindow::save);
+    connect(ui_->mnuExit, &QAction::triggered, this, &MainWindow::close);
+    connect(ui_->mnuAbout, &QAction::triggered, this, &MainWindow::about);
+}
+
+// The banner is drawn for the pixel ratio of the screen the window is on, again only when that
+// differs from the ratio it was drawn for.
+void MainWindow::drawBanner() {
+    QLabel* banner = ui_->imgBanner;
+    if (banner->pixmap().isNull() || banner->pixmap().devicePixelRatio() != devicePixelRatioF()) {
+        banner->setPixmap(pictures::banner(devicePixelRatioF()));
+    }
+}
+
+// The form fits the font in use, and the window fits the form and the menu, at a size the user
+// cannot change.
+void MainWindow::fixFrame() {
+    form_->fitToFont();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
 }
 
 void MainWindow::acceptFileDrops() {
@@ -102,35 +124,26 @@ void MainWindow::showEvent(QShowEvent* event) {
         centredAfterShow_ = true;
         adjustSize();
         centreOnScreen();
-        // The banner is drawn for the pixel ratio of the screen the window is on, again only
-        // when that differs from the ratio it was drawn for.
-        QLabel* banner = form_->ui().Image1;
-        const auto drawBanner = [this, banner] {
-            if (banner->pixmap().devicePixelRatio() != devicePixelRatioF()) {
-                banner->setPixmap(pictures::banner(devicePixelRatioF()));
-            }
-        };
         drawBanner();
-        connect(windowHandle(), &QWindow::screenChanged, this, drawBanner);
+        connect(windowHandle(), &QWindow::screenChanged, this, &MainWindow::drawBanner);
     }
 }
 
-void MainWindow::openCharacter() {
+void MainWindow::open() {
     const QString path = interaction_->chooseCharacterFile();
     if (path.isEmpty()) {
         return;  // cancelled: the character and the file it came from stay as they were
     }
-    openPath(path);
+    openFile(path);
 }
 
-void MainWindow::openPath(const QString& path) {
-    characterFileName_ = path;
+void MainWindow::openFile(const QString& path) {
     std::optional<FileError> failure;
     {
         const BusyCursor busy;
         // Any other path loads nothing.
         if (const auto game = gameOfPath(path)) {
-            failure = loadCharacter(path, *game);
+            failure = loadFile(path, *game);
         }
     }
     if (failure) {
@@ -140,9 +153,9 @@ void MainWindow::openPath(const QString& path) {
     }
 }
 
-// Takes a drag that carries one file, as if the file had been chosen in Open; refuses any
-// other. Returns whether the drag was one of files at all.
-bool MainWindow::takeDrag(QDropEvent* event) {
+// Takes a drag that carries one file, as if the file had been chosen in Open, and refuses any
+// other. Returns false only for a drag that carries no files, which a text field may take.
+bool MainWindow::handleFileDrag(QDropEvent* event) {
     const auto path = draggedFile(event->mimeData());
     if (!path) {
         event->ignore();
@@ -153,21 +166,21 @@ bool MainWindow::takeDrag(QDropEvent* event) {
         // Opened once the drop is over, so that a message does not keep the dragging program
         // waiting for the drop's answer.
         QMetaObject::invokeMethod(
-            this, [this, file = *path] { openPath(file); }, Qt::QueuedConnection);
+            this, [this, file = *path] { openFile(file); }, Qt::QueuedConnection);
     }
     return true;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    takeDrag(event);
+    handleFileDrag(event);
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    takeDrag(event);
+    handleFileDrag(event);
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    takeDrag(event);
+    handleFileDrag(event);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -176,50 +189,48 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragMove:
         case QEvent::Drop:
             // A drag of text is left to the field; a drag of files is taken or refused here.
-            return takeDrag(static_cast<QDropEvent*>(event));
+            return handleFileDrag(static_cast<QDropEvent*>(event));
         default:
             return QMainWindow::eventFilter(watched, event);
     }
 }
 
-std::optional<FileError> MainWindow::loadCharacter(const QString& path, Game game) {
+std::optional<FileError> MainWindow::loadFile(const QString& path, Game game) {
     // The whole record is read and checked before anything in the window changes, so that a
     // file that fails leaves the shown character, and the file Save writes it to, as they were.
-    const LoadResult loaded = dunmarrow::loadCharacter(systemPath(path), game, *files_);
+    const LoadResult loaded = loadCharacter(systemPath(path), game, *files_);
     if (!loaded.ok()) {
         return loaded.error();
     }
-    if (game_ != game) {
-        form_->setGame(game);
-    }
-    game_ = game;
-    form_->show(loaded.character(), game);
-    loadedFileName_ = path;
+    form_->setGame(game);
+    form_->show(loaded.character());
+    loadedFile_ = path;
     return std::nullopt;
 }
 
-void MainWindow::saveCharacter() {
+void MainWindow::save() {
     form_->repairNumbers();
-    if (!game_) {
+    const std::optional<Game> game = form_->game();
+    if (!game || loadedFile_.isEmpty()) {
         return;  // nothing has been loaded, so there is nowhere to save to
     }
-    const auto fields = form_->read(*game_);
+    const auto fields = form_->read();
     if (const auto* problem = std::get_if<FieldProblem>(&fields)) {
         interaction_->showMessage(QMessageBox::Warning,
                                   texts::fieldNotSaved(problem->field, problem->reason));
         return;
     }
-    const auto failure = dunmarrow::saveCharacter(systemPath(loadedFileName_), *game_,
-                                                  std::get<Character>(fields), *files_);
+    const auto failure =
+        saveCharacter(systemPath(loadedFile_), *game, std::get<Character>(fields), *files_);
     if (failure) {
         interaction_->showMessage(
             QMessageBox::Warning,
-            texts::saveFailed(loadedFileName_, QString::fromStdString(failure->describe()),
+            texts::saveFailed(loadedFile_, QString::fromStdString(failure->describe()),
                               failure->fileMayBeChanged));
     }
 }
 
-void MainWindow::showAbout() {
+void MainWindow::about() {
     interaction_->showMessage(QMessageBox::Information, texts::about(interaction_->today()));
 }
 

@@ -8,12 +8,17 @@
 #include "game.h"
 #include "user_interaction.h"
 
+namespace Ui {
+class MainWindow;
+}
+
 namespace dunmarrow {
 
 class CharacterForm;
 
-// The editor's one window: the character's form under a menu of four commands. The form's
-// fields are the only copy of the character between an open and a save.
+// The editor's one window: the title banner and the character's form under a menu of four
+// commands, in a frame of fixed size. The form's fields are the only copy of the character
+// between an open and a save; the window knows the file they came from.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -21,9 +26,6 @@ public:
     explicit MainWindow(std::unique_ptr<UserInteraction> interaction = nullptr,
                         QWidget* parent = nullptr);
     ~MainWindow() override;
-
-    // The path chosen last in the Open dialog, whether or not a character was loaded from it.
-    QString characterFileName() const { return characterFileName_; }
 
     // The file calls that Open and Save make; the system's unless a test substitutes its own,
     // which must outlive the window.
@@ -37,28 +39,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
-    void openCharacter();
-    void saveCharacter();
-    void showAbout();
+    void open();
+    void save();
+    void about();
 
 private:
     void createActions();
     void acceptFileDrops();
+    void drawBanner();
+    void fixFrame();
     void centreOnScreen();
-    void openPath(const QString& path);
-    bool takeDrag(QDropEvent* event);
-    std::optional<FileError> loadCharacter(const QString& path, Game game);
+    void openFile(const QString& path);
+    std::optional<FileError> loadFile(const QString& path, Game game);
+    bool handleFileDrag(QDropEvent* event);
 
+    std::unique_ptr<Ui::MainWindow> ui_;
     CharacterForm* form_;
     std::unique_ptr<UserInteraction> interaction_;
     FileAccess* files_ = &systemFileAccess();
     bool centredAfterShow_ = false;
 
-    // The game and the file of the character the form shows, which Save writes into; none
-    // until a character is loaded. An open that loads nothing changes neither.
-    std::optional<Game> game_;
-    QString loadedFileName_;
-    QString characterFileName_;
+    // The file of the character the form shows, which Save writes into; empty until a character
+    // is loaded. An open that loads nothing leaves it as it was.
+    QString loadedFile_;
 };
 
 }  // namespace dunmarrow

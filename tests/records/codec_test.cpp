@@ -366,21 +366,30 @@ protected:
         return c;
     }
 
+    // Writes random files of the test's game, one after the other to the same path, and runs
+    // the check on each, until one fails.
+    template <typename Check>
+    void forRandomFiles(Check check) {
+        SCOPED_TRACE("seed " + std::to_string(seed_) + " (DUNMARROW_TEST_SEED repeats it)");
+        const GameFormat& facts = formatOf(GetParam());
+        TempDir dir;
+        const std::string path = dir.path(facts.fileName);
+        for (int i = 0; i < kIterations && !HasFatalFailure(); ++i) {
+            SCOPED_TRACE("iteration " + std::to_string(i));
+            const Bytes file = randomFile(facts);
+            writeFile(path, file);
+            check(facts, path, file);
+        }
+    }
+
+    static constexpr int kIterations = 300;
+
     unsigned seed_ = 0;
     std::mt19937 random_;
 };
 
-constexpr int kIterations = 300;
-
 TEST_P(RoundTripTest, RandomFileSavedBackUnchangedIsOnlyNormalised) {
-    SCOPED_TRACE("seed " + std::to_string(seed_) + " (DUNMARROW_TEST_SEED repeats it)");
-    const GameFormat& facts = formatOf(GetParam());
-    TempDir dir;
-    const std::string path = dir.path(facts.fileName);
-    for (int i = 0; i < kIterations; ++i) {
-        SCOPED_TRACE("iteration " + std::to_string(i));
-        const Bytes file = randomFile(facts);
-        writeFile(path, file);
+    forRandomFiles([](const GameFormat& facts, const std::string& path, const Bytes& file) {
         const LoadResult loaded = loadCharacter(path, facts.game);
         ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
         Character character = loaded.character();
@@ -389,18 +398,11 @@ TEST_P(RoundTripTest, RandomFileSavedBackUnchangedIsOnlyNormalised) {
         }
         ASSERT_EQ(saveCharacter(path, facts.game, character), std::nullopt);
         ASSERT_EQ(differences(readFile(path), normalized(facts, file)), "");
-    }
+    });
 }
 
 TEST_P(RoundTripTest, RandomCharacterSavedLoadsBackAndTouchesOnlyItsBytes) {
-    SCOPED_TRACE("seed " + std::to_string(seed_) + " (DUNMARROW_TEST_SEED repeats it)");
-    const GameFormat& facts = formatOf(GetParam());
-    TempDir dir;
-    const std::string path = dir.path(facts.fileName);
-    for (int i = 0; i < kIterations; ++i) {
-        SCOPED_TRACE("iteration " + std::to_string(i));
-        const Bytes file = randomFile(facts);
-        writeFile(path, file);
+    forRandomFiles([this](const GameFormat& facts, const std::string& path, const Bytes& file) {
         const Character character = randomCharacter(facts);
         ASSERT_EQ(saveCharacter(path, facts.game, character), std::nullopt);
 
@@ -416,7 +418,7 @@ TEST_P(RoundTripTest, RandomCharacterSavedLoadsBackAndTouchesOnlyItsBytes) {
                 ASSERT_EQ((*after)[at], file[at]) << "offset " << at << " changed";
             }
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(records, RoundTripTest, ::testing::Values(Game::One, Game::Two),

@@ -10,12 +10,13 @@
 #include <string>
 
 #include "codec.h"
+#include "format_facts.h"
 #include "temp_files.h"
 
 namespace dunmarrow::testing {
 namespace {
 
-constexpr std::size_t kRecord = 75;  // a game-2 record: bytes 0 to 74
+constexpr std::size_t kRecord = kGameTwo.recordSize;  // a game-2 record: bytes 0 to 74
 
 // A game-2 file whose name field holds "Mira" and a 0 byte; every other byte is 0, which is a
 // valid value for every field.

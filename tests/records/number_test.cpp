@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <optional>
 #include <string>
 
 #include "number.h"
@@ -10,7 +11,7 @@ namespace {
 
 struct NumberCase {
     std::string text;
-    NumberWidth width;
+    NumberRange width;
     NumberStatus status;
     std::int64_t value = 0;  // checked when status is Ok
 };
@@ -35,9 +36,10 @@ constexpr auto Ok = NumberStatus::Ok;
 constexpr auto Not = NumberStatus::NotANumber;
 constexpr auto Below = NumberStatus::BelowSmallest;
 constexpr auto Above = NumberStatus::AboveLargest;
-constexpr auto I16 = NumberWidth::Int16;
-constexpr auto I32 = NumberWidth::Int32;
-constexpr auto Byte = NumberWidth::Byte;
+// What each width of a number field in a character file holds.
+constexpr NumberRange I16{-32768, 32767};
+constexpr NumberRange I32{-2147483648LL, 2147483647};
+constexpr NumberRange Byte{0, 255};
 
 const NumberCase kNumberCases[] = {
     // Rounding: to the nearest, an exact half to the even neighbour.
@@ -191,8 +193,9 @@ TEST_P(NumberRuleTest, RoundsHalfToEvenAndChecksTheWidth) {
     if (c.status == NumberStatus::Ok) {
         EXPECT_EQ(number.value, c.value);
     }
-    EXPECT_EQ(isNumeric(c.text), c.status != NumberStatus::NotANumber);
-    EXPECT_EQ(numericValue(c.text).has_value(), c.status != NumberStatus::NotANumber);
+    // The repair reads the text the same way: only what is no number becomes 0.
+    EXPECT_EQ(repairedNumber(c.text, c.width) == std::optional<std::int64_t>(0),
+              c.status == NumberStatus::NotANumber);
 }
 
 // A readable name from the text, cut short, with the case's place to keep it unique.
@@ -214,13 +217,13 @@ std::string caseName(const ::testing::TestParamInfo<NumberCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(records, NumberRuleTest, ::testing::ValuesIn(kNumberCases), caseName);
 
-// The repair before saving reads a text as a double and puts the field's largest value in place
-// of one that reads above it; a text that reads as the largest value itself stays as typed. Then
-// the number rule stores it. Whatever the rule finds too large must be replaced, or the save
-// would refuse a field the repair was meant to fix.
+// The repair before saving puts the field's largest value in place of a number whose value as
+// written lies above it; the largest value itself, however written, stays as typed. Then the
+// number rule stores it. Whatever the rule finds too large must be replaced, or the save would
+// refuse a field the repair was meant to fix.
 struct RepairCase {
     std::string text;
-    NumberWidth width;
+    NumberRange width;
     std::string repaired;  // the text after the repair
     std::int64_t stored;
 };
@@ -232,14 +235,15 @@ void PrintTo(const RepairCase& c, std::ostream* out) {
 const RepairCase kRepairCases[] = {
     {"32767.5", I16, "32767", 32767},
     {"32767.50000000000000000001", I16, "32767", 32767},
-    {"32767.49999999999999999999", I16, "32767", 32767},  // reads as 32767.5
+    {"32767.49999999999999999999", I16, "32767", 32767},
     {"32767.4", I16, "32767", 32767},
-    {"32767.00000000000000000001", I16, "32767.00000000000000000001", 32767},  // reads as 32767
+    {"32767.00000000000000000001", I16, "32767", 32767},  // no double tells it from 32767
     {"3.2767e4", I16, "3.2767e4", 32767},
+    {"32767.000", I16, "32767.000", 32767},
     {"-32768.5", I16, "-32768.5", -32768},
     {"2147483647.5", I32, "2147483647", 2147483647},
     {"2147483647.49999999999999999999", I32, "2147483647", 2147483647},
-    {"2147483647.0000001", I32, "2147483647.0000001", 2147483647},  // reads as 2147483647
+    {"2147483647.0000001", I32, "2147483647", 2147483647},  // no double tells it from the limit
     {"1e999999", I32, "2147483647", 2147483647},
     {"9" + std::string(400, '9'), I16, "32767", 32767},
 };
@@ -248,11 +252,8 @@ class RepairThenRuleTest : public ::testing::TestWithParam<RepairCase> {};
 
 TEST_P(RepairThenRuleTest, StoresWhatTheRepairLeaves) {
     const RepairCase& c = GetParam();
-    const std::optional<double> read = numericValue(c.text);
-    ASSERT_TRUE(read.has_value());
-    const std::int64_t largest = largestValue(c.width);
-    const std::string repaired =
-        *read > static_cast<double>(largest) ? std::to_string(largest) : c.text;
+    const std::optional<std::int64_t> repair = repairedNumber(c.text, c.width);
+    const std::string repaired = repair ? std::to_string(*repair) : c.text;
     EXPECT_EQ(repaired, c.repaired);
 
     const WholeNumber number = toWholeNumber(repaired, c.width);
@@ -262,7 +263,7 @@ TEST_P(RepairThenRuleTest, StoresWhatTheRepairLeaves) {
 
 INSTANTIATE_TEST_SUITE_P(records, RepairThenRuleTest, ::testing::ValuesIn(kRepairCases));
 
-TEST(records_NumericValue, UsesAPointWhateverTheProcessLocale) {
+TEST(records_NumberRule, UsesAPointWhateverTheProcessLocale) {
     const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     const char* chosen = nullptr;
@@ -275,15 +276,14 @@ TEST(records_NumericValue, UsesAPointWhateverTheProcessLocale) {
     if (chosen == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma is installed";
     }
-    const std::optional<double> value = numericValue("2.5");
-    const WholeNumber whole = toWholeNumber("3.5", NumberWidth::Int16);
-    const bool commaRead = isNumeric("2,5");
+    const std::optional<std::int64_t> pointRepair = repairedNumber("32767.5", I16);
+    const WholeNumber whole = toWholeNumber("3.5", I16);
+    const WholeNumber comma = toWholeNumber("2,5", I16);
     std::setlocale(LC_NUMERIC, previous.c_str());
 
-    ASSERT_TRUE(value.has_value()) << chosen;
-    EXPECT_EQ(*value, 2.5) << chosen;
+    EXPECT_EQ(pointRepair, std::optional<std::int64_t>(32767)) << chosen;
     EXPECT_EQ(whole.value, 4) << chosen;
-    EXPECT_FALSE(commaRead) << chosen;
+    EXPECT_EQ(comma.status, NumberStatus::NotANumber) << chosen;
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ struct GameFormat {
     std::optional<std::size_t> firstUses;  // game 2: one byte per slot
     std::size_t experience;
     std::size_t gold;
+    std::size_t nameOffset = 0;  // the name starts the record
 
     constexpr std::size_t item(int slot) const {
         return firstItem + 2 * static_cast<std::size_t>(slot);

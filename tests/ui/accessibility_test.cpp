@@ -29,29 +29,19 @@ void AccessibilityTest::controlsAreNamedAfterTheirLabels_data() {
     QTest::addColumn<QAccessible::Role>("role");
     QTest::addColumn<QString>("name");
 
-    const QList<std::pair<QString, QString>> fields{
-        {"txtName", "Name"},
-        {"txtExperience", "Experience"},
-        {"txtGold", "Gold"},
-        {"txtHitPointsMax", "Hit Points (Max)"},
-        {"txtHitPointsCurrent", "Hit Points (Current)"},
-        {"txtSpellPointsMax", "Spell Points (Max)"},
-        {"txtSpellPointsCurrent", "Spell Points (Current)"}};
-    for (const auto& [control, name] : fields) {
-        QTest::newRow(qPrintable(control)) << control << QAccessible::EditableText << name;
+    for (const WindowField& field : windowFields()) {
+        if (field.holds == Holds::ItemList) {
+            QTest::newRow(qPrintable(field.name))
+                << field.name << QAccessible::ComboBox << field.accessibleName;
+            // The text of the list, where the cursor is while typing a name.
+            QTest::newRow(qPrintable(field.name + " text"))
+                << field.name + "/text" << QAccessible::EditableText << field.accessibleName;
+        } else {
+            QTest::newRow(qPrintable(field.name))
+                << field.name << QAccessible::EditableText << field.accessibleName;
+        }
     }
-    for (int slot = 1; slot <= 8; ++slot) {
-        const QString list = QStringLiteral("cboItem%1").arg(slot);
-        const QString item = QStringLiteral("Item #%1").arg(slot);
-        QTest::newRow(qPrintable(list)) << list << QAccessible::ComboBox << item;
-        // The text of the list, where the cursor is while typing a name.
-        QTest::newRow(qPrintable(list + " text"))
-            << list + "/text" << QAccessible::EditableText << item;
-        const QString uses = QStringLiteral("txtItem%1Extra").arg(slot);
-        QTest::newRow(qPrintable(uses))
-            << uses << QAccessible::EditableText << QStringLiteral("Uses of %1").arg(item);
-    }
-    QTest::newRow("banner") << "Image1" << QAccessible::Graphic << "Dunmarrow Editor";
+    QTest::newRow("banner") << kBanner << QAccessible::Graphic << "Dunmarrow Editor";
 }
 
 void AccessibilityTest::controlsAreNamedAfterTheirLabels() {

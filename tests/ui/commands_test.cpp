@@ -31,32 +31,18 @@ using dunmarrow::testing::kGameTwo;
 
 // A record with a known character over a pattern of bytes that the editor must not touch.
 QByteArray characterRecord(const GameFormat& game, int extraBytes = 23) {
-    QByteArray bytes = patternedRecord(game.recordSize + extraBytes);
-    bytes.replace(0, 9, QByteArray("Sir Eric\0", 9));
-    putInt16(bytes, game.hitPointsMax, 120);
-    putInt16(bytes, game.hitPointsCurrent, 87);
-    putInt16(bytes, game.spellPointsCurrent, 14);
-    putInt16(bytes, game.spellPointsMax, 30);
-    const char items[8] = {1, 8, 12, 0, 127, 5, 100, 3};
-    for (int slot = 0; slot < 8; ++slot) {
-        bytes[game.item(slot)] = items[slot];
-        if (game.firstUses) {
-            bytes[game.item(slot) + 1] = 0;
-            bytes[game.uses(slot)] = static_cast<char>(10 + slot);
-        }
+    RecordContent hero{"Sir Eric", 120, 87, 14, 30, 123456, -7, {}, {}};
+    const quint8 items[8] = {1, 8, 12, 0, 127, 5, 100, 3};
+    for (std::size_t slot = 0; slot < 8; ++slot) {
+        hero.items[slot] = items[slot];
+        hero.uses[slot] = static_cast<quint8>(10 + slot);
     }
-    putInt32(bytes, game.experience, 123456);
-    putInt32(bytes, game.gold, -7);
-    return bytes;
+    return ::characterRecord(game, hero, extraBytes);
 }
 
 void setFieldText(QWidget* window, const QString& name, const QString& text) {
     child<QLineEdit>(window, name)->setText(text);
 }
-
-const QStringList kNumericFields{"txtExperience",     "txtGold",
-                                 "txtHitPointsMax",   "txtHitPointsCurrent",
-                                 "txtSpellPointsMax", "txtSpellPointsCurrent"};
 
 bool runningAsRoot() {
 #ifdef Q_OS_WIN
@@ -114,26 +100,24 @@ void CommandsTest::startsEmptyAndCentred() {
     QVERIFY2(std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1,
              qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
-             QStringLiteral("txtName"));
+             windowField(Field::Name).name);
     QCOMPARE(editor_->game(), 0);
-    QVERIFY(editor_->window->characterFileName().isEmpty());
-    QCOMPARE(child<QComboBox>(editor_->window.get(), "cboItem1")->count(), 0);
+    QCOMPARE(itemListOf(editor_->window.get(), 1)->count(), 0);
 }
 
 void CommandsTest::cancellingTheFirstOpenChangesNothing() {
     editor_->open(QString());  // the script has no file: the dialog is cancelled
     QCOMPARE(editor_->game(), 0);
-    QVERIFY(editor_->window->characterFileName().isEmpty());
     QVERIFY(editor_->script->messages.isEmpty());
-    QCOMPARE(child<QComboBox>(editor_->window.get(), "cboItem1")->count(), 0);
+    QCOMPARE(itemListOf(editor_->window.get(), 1)->count(), 0);
 }
 
 void CommandsTest::openShowsTheCharacter_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("game");
+    QTest::addColumn<dunmarrow::Game>("game");
     QTest::addColumn<QStringList>("texts");  // in the order of characterFieldNames()
 
-    QTest::newRow("game 1") << "hero.tpw" << 1
+    QTest::newRow("game 1") << "hero.tpw" << dunmarrow::Game::One
                             << QStringList{"Sir Eric",
                                            "123456",
                                            "-7",
@@ -157,31 +141,30 @@ void CommandsTest::openShowsTheCharacter_data() {
                                            "",
                                            "",
                                            ""};
-    QTest::newRow("game 2") << "hero.tw" << 2 << QStringList{"Sir Eric",   "123456",
-                                                             "-7",         "120",
-                                                             "87",         "30",
-                                                             "14",         "Torch",
-                                                             "Long Bow",   "Leather Armor",
-                                                             "None",       "Spectre Snare",
-                                                             "Dagger",     "Troll Ring",
-                                                             "Broadsword", "10",
-                                                             "11",         "12",
-                                                             "13",         "14",
-                                                             "15",         "16",
-                                                             "17"};
+    QTest::newRow("game 2") << "hero.tw" << dunmarrow::Game::Two
+                            << QStringList{"Sir Eric",   "123456",
+                                           "-7",         "120",
+                                           "87",         "30",
+                                           "14",         "Torch",
+                                           "Long Bow",   "Leather Armor",
+                                           "None",       "Spectre Snare",
+                                           "Dagger",     "Troll Ring",
+                                           "Broadsword", "10",
+                                           "11",         "12",
+                                           "13",         "14",
+                                           "15",         "16",
+                                           "17"};
 }
 
 void CommandsTest::openShowsTheCharacter() {
     QFETCH(QString, file);
-    QFETCH(int, game);
+    QFETCH(dunmarrow::Game, game);
     QFETCH(QStringList, texts);
 
-    const QString path =
-        editor_->files.write(file, characterRecord(game == 1 ? kGameOne : kGameTwo));
+    const QString path = editor_->files.write(file, characterRecord(formatOf(game)));
     editor_->open(path);
     QVERIFY(editor_->script->messages.isEmpty());
-    QCOMPARE(editor_->game(), game);
-    QCOMPARE(editor_->window->characterFileName(), path);
+    QCOMPARE(editor_->game(), static_cast<int>(game));
     QCOMPARE(characterFieldTexts(editor_->window.get()), texts);
 }
 
@@ -204,19 +187,18 @@ void CommandsTest::gameIsDecidedByTheEndOfThePath() {
 
     const QString path = editor_->files.write(file, characterRecord(kGameOne));
     editor_->open(path);
-    QCOMPARE(editor_->window->characterFileName(), path);
     QCOMPARE(editor_->game(), game);
     QVERIFY(editor_->script->messages.isEmpty());
-    QCOMPARE(fieldText(editor_->window.get(), "txtName"),
+    QCOMPARE(fieldText(editor_->window.get(), Field::Name),
              game == 0 ? QString() : QStringLiteral("Sir Eric"));
-    QCOMPARE(child<QComboBox>(editor_->window.get(), "cboItem1")->count(), game == 0 ? 0 : 128);
+    QCOMPARE(itemListOf(editor_->window.get(), 1)->count(), game == 0 ? 0 : 128);
 }
 
 void CommandsTest::switchingGamesRefillsTheLists() {
     const QString game1 = editor_->files.write("one.tpw", characterRecord(kGameOne));
     const QString game2 = editor_->files.write("two.tw", characterRecord(kGameTwo));
-    QComboBox* slot2 = child<QComboBox>(editor_->window.get(), "cboItem2");
-    QLineEdit* uses1 = child<QLineEdit>(editor_->window.get(), "txtItem1Extra");
+    QComboBox* slot2 = itemListOf(editor_->window.get(), 2);
+    QLineEdit* uses1 = usesOf(editor_->window.get(), 1);
 
     editor_->open(game1);
     QCOMPARE(slot2->currentText(), QStringLiteral("Mace"));
@@ -237,18 +219,19 @@ void CommandsTest::switchingGamesRefillsTheLists() {
 enum class Second { Short, Empty, Missing, Unreadable, Folder, Other, Cancelled };
 
 void CommandsTest::failedOpenChangesNothing_data() {
-    QTest::addColumn<int>("game");          // of the file loaded and edited first
-    QTest::addColumn<QString>("file");      // the name chosen next
-    QTest::addColumn<int>("second");        // a Second
-    QTest::addColumn<int>("recordOf");      // the game of the record written there; 0 for none
-    QTest::addColumn<bool>("loadFailure");  // whether the load-failure message is shown
-    for (const int game : {1, 2}) {
-        const int other = 3 - game;
-        const QString own = game == 1 ? "tpw" : "tw";
+    QTest::addColumn<dunmarrow::Game>("game");  // of the file loaded and edited first
+    QTest::addColumn<QString>("file");          // the name chosen next
+    QTest::addColumn<int>("second");            // a Second
+    QTest::addColumn<int>("recordOf");          // the game of the record written there; 0 for none
+    QTest::addColumn<bool>("loadFailure");      // whether the load-failure message is shown
+    for (const dunmarrow::Game game : {dunmarrow::Game::One, dunmarrow::Game::Two}) {
+        const int own = static_cast<int>(game);  // recordOf is a game's number, 0 for none
+        const int other = game == dunmarrow::Game::One ? 2 : 1;
+        const QString ours = game == dunmarrow::Game::One ? "tpw" : "tw";
         const QString theirs = other == 1 ? "tpw" : "tw";
         const auto row = [&](const char* what, const QString& file, Second second, int recordOf,
                              bool failure) {
-            QTest::addRow("game %d, then %s", game, what)
+            QTest::addRow("game %d, then %s", static_cast<int>(game), what)
                 << game << file << static_cast<int>(second) << recordOf << failure;
         };
         row("the other game's file too short", "short." + theirs, Second::Short, other, true);
@@ -257,10 +240,10 @@ void CommandsTest::failedOpenChangesNothing_data() {
         row("the other game's file unreadable (EIO)", "bad." + theirs, Second::Unreadable, other,
             true);
         row("a folder named as the other game's", "folder." + theirs, Second::Folder, 0, true);
-        row("the same game's file too short", "short." + own, Second::Short, game, true);
-        row("the same game's file missing", "gone." + own, Second::Missing, 0, true);
+        row("the same game's file too short", "short." + ours, Second::Short, own, true);
+        row("the same game's file missing", "gone." + ours, Second::Missing, 0, true);
         row("an upper-case suffix", "HERO." + theirs.toUpper(), Second::Other, other, false);
-        row("a text file", "notes.txt", Second::Other, game, false);
+        row("a text file", "notes.txt", Second::Other, own, false);
         row("a cancelled dialog", "", Second::Cancelled, 0, false);
     }
 }
@@ -268,23 +251,23 @@ void CommandsTest::failedOpenChangesNothing_data() {
 // After an Open that loads nothing, the window shows exactly what it showed before, and Save
 // writes the shown character into the file it was loaded from, never into the one chosen last.
 void CommandsTest::failedOpenChangesNothing() {
-    QFETCH(int, game);
+    QFETCH(dunmarrow::Game, game);
     QFETCH(QString, file);
     QFETCH(int, second);
     QFETCH(int, recordOf);
     QFETCH(bool, loadFailure);
-    const GameFormat& layout = game == 1 ? kGameOne : kGameTwo;
+    const GameFormat& layout = formatOf(game);
 
     FaultyFileAccess fileCalls;
     editor_->window->setFileAccess(fileCalls);
     const QByteArray original = characterRecord(layout);
-    const QString first = editor_->files.write(game == 1 ? "first.tpw" : "first.tw", original);
+    const QString first = editor_->files.write(QStringLiteral("first") + layout.suffix, original);
     editor_->open(first);
-    setFieldText(editor_->window.get(), "txtName", QStringLiteral("Ulla"));
-    setFieldText(editor_->window.get(), "txtGold", QStringLiteral("4242"));
-    child<QComboBox>(editor_->window.get(), "cboItem3")->setCurrentIndex(9);
-    if (game == 2) {
-        setFieldText(editor_->window.get(), "txtItem3Extra", QStringLiteral("77"));
+    editor_->setText(Field::Name, QStringLiteral("Ulla"));
+    editor_->setText(Field::Gold, QStringLiteral("4242"));
+    itemListOf(editor_->window.get(), 3)->setCurrentIndex(9);
+    if (game == dunmarrow::Game::Two) {
+        usesOf(editor_->window.get(), 3)->setText(QStringLiteral("77"));
     }
     QVERIFY(editor_->script->messages.isEmpty());
     const QStringList before = windowState(editor_->window.get());
@@ -336,9 +319,7 @@ void CommandsTest::failedOpenChangesNothing() {
         QVERIFY(editor_->script->messages.isEmpty());
     }
     QCOMPARE(windowState(editor_->window.get()), before);
-    QCOMPARE(editor_->game(), game);
-    // The path chosen last is still recorded, though Save no longer writes to it.
-    QCOMPARE(editor_->window->characterFileName(), file.isEmpty() ? first : path);
+    QCOMPARE(editor_->game(), static_cast<int>(game));
 
     editor_->trigger("mnuSave");
     QVERIFY2(
@@ -348,7 +329,7 @@ void CommandsTest::failedOpenChangesNothing() {
     expected.replace(0, 5, QByteArray("Ulla\0", 5));
     putInt32(expected, layout.gold, 4242);
     expected[layout.item(2)] = 9;
-    if (game == 2) {
+    if (game == dunmarrow::Game::Two) {
         expected[layout.uses(2)] = 77;
     }
     QCOMPARE(FixtureFolder::read(first).toHex(' '), expected.toHex(' '));
@@ -365,23 +346,23 @@ void CommandsTest::saveWritesOnlyTheCharactersBytes_data() {
 }
 
 void CommandsTest::saveWritesOnlyTheCharactersBytes() {
-    QFETCH(int, game);
-    const GameFormat& layout = game == 1 ? kGameOne : kGameTwo;
+    QFETCH(dunmarrow::Game, game);
+    const GameFormat& layout = formatOf(game);
     const QByteArray original = characterRecord(layout);
-    const QString path = editor_->files.write(game == 1 ? "hero.tpw" : "hero.tw", original);
+    const QString path = editor_->files.write(formatOf(game).fileName, original);
     editor_->open(path);
 
-    setFieldText(editor_->window.get(), "txtName", QStringLiteral("Bob"));
-    setFieldText(editor_->window.get(), "txtExperience", QStringLiteral("2147483647"));
-    setFieldText(editor_->window.get(), "txtGold", QStringLiteral("-2147483648"));
-    setFieldText(editor_->window.get(), "txtHitPointsMax", QStringLiteral("-1"));
-    setFieldText(editor_->window.get(), "txtHitPointsCurrent", QStringLiteral("12.5"));
-    setFieldText(editor_->window.get(), "txtSpellPointsMax", QStringLiteral("-32768"));
-    setFieldText(editor_->window.get(), "txtSpellPointsCurrent", QStringLiteral("13.5"));
-    child<QComboBox>(editor_->window.get(), "cboItem1")->setCurrentIndex(8);
-    child<QComboBox>(editor_->window.get(), "cboItem8")->setCurrentIndex(127);
-    if (game == 2) {
-        setFieldText(editor_->window.get(), "txtItem8Extra", QStringLiteral("254.5"));
+    editor_->setText(Field::Name, QStringLiteral("Bob"));
+    editor_->setText(Field::Experience, QStringLiteral("2147483647"));
+    editor_->setText(Field::Gold, QStringLiteral("-2147483648"));
+    editor_->setText(Field::HitPointsMax, QStringLiteral("-1"));
+    editor_->setText(Field::HitPointsCurrent, QStringLiteral("12.5"));
+    editor_->setText(Field::SpellPointsMax, QStringLiteral("-32768"));
+    editor_->setText(Field::SpellPointsCurrent, QStringLiteral("13.5"));
+    itemListOf(editor_->window.get(), 1)->setCurrentIndex(8);
+    itemListOf(editor_->window.get(), 8)->setCurrentIndex(127);
+    if (game == dunmarrow::Game::Two) {
+        usesOf(editor_->window.get(), 8)->setText(QStringLiteral("254.5"));
     }
     editor_->save();
     QVERIFY2(editor_->script->messages.isEmpty(),
@@ -395,7 +376,7 @@ void CommandsTest::saveWritesOnlyTheCharactersBytes() {
     putInt16(expected, layout.spellPointsMax, -32768);
     expected[layout.item(0)] = 8;
     expected[layout.item(7)] = 127;
-    if (game == 2) {
+    if (game == dunmarrow::Game::Two) {
         expected[layout.item(0) + 1] = 0;
         expected[layout.uses(0)] = static_cast<char>(255);  // preset by picking Long Bow
         expected[layout.uses(7)] = static_cast<char>(254);
@@ -410,9 +391,9 @@ void CommandsTest::loadAndSaveWithoutEditsKeepsTheFile_data() {
 }
 
 void CommandsTest::loadAndSaveWithoutEditsKeepsTheFile() {
-    QFETCH(int, game);
-    const QByteArray original = characterRecord(game == 1 ? kGameOne : kGameTwo, 4000);
-    const QString path = editor_->files.write(game == 1 ? "hero.tpw" : "hero.tw", original);
+    QFETCH(dunmarrow::Game, game);
+    const QByteArray original = characterRecord(formatOf(game), 4000);
+    const QString path = editor_->files.write(formatOf(game).fileName, original);
     editor_->open(path);
     editor_->save();
     QVERIFY(editor_->script->messages.isEmpty());
@@ -423,41 +404,35 @@ void CommandsTest::saveRepairsNumericFields_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("repaired");
-    QTest::newRow("empty experience") << "txtExperience"
-                                      << ""
+    QTest::newRow("empty experience") << windowField(Field::Experience).name << ""
                                       << "0";
-    QTest::newRow("gold in letters") << "txtGold"
-                                     << "lots"
+    QTest::newRow("gold in letters") << windowField(Field::Gold).name << "lots"
                                      << "0";
-    QTest::newRow("hit points above the limit") << "txtHitPointsMax"
-                                                << "40000"
+    QTest::newRow("hit points above the limit") << windowField(Field::HitPointsMax).name << "40000"
                                                 << "32767";
-    QTest::newRow("experience above the limit") << "txtExperience"
-                                                << "3000000000"
-                                                << "2147483647";
-    QTest::newRow("gold with exponent") << "txtGold"
-                                        << "1e10"
+    QTest::newRow("experience above the limit")
+        << windowField(Field::Experience).name << "3000000000"
+        << "2147483647";
+    QTest::newRow("gold with exponent") << windowField(Field::Gold).name << "1e10"
                                         << "2147483647";
-    QTest::newRow("at the limit") << "txtSpellPointsMax"
-                                  << "32767"
+    QTest::newRow("at the limit") << windowField(Field::SpellPointsMax).name << "32767"
                                   << "32767";
-    QTest::newRow("limit written otherwise") << "txtSpellPointsCurrent"
-                                             << "3.2767e4"
-                                             << "3.2767e4";
-    QTest::newRow("negative") << "txtHitPointsCurrent"
-                              << "-5"
+    // Above the limit by less than a double can tell, which the repair reads as written.
+    QTest::newRow("a hair above the limit")
+        << windowField(Field::HitPointsMax).name << "32767.00000000000000000001"
+        << "32767";
+    QTest::newRow("limit written otherwise")
+        << windowField(Field::SpellPointsCurrent).name << "3.2767e4"
+        << "3.2767e4";
+    QTest::newRow("negative") << windowField(Field::HitPointsCurrent).name << "-5"
                               << "-5";
-    QTest::newRow("fraction") << "txtHitPointsCurrent"
-                              << "12.5"
+    QTest::newRow("fraction") << windowField(Field::HitPointsCurrent).name << "12.5"
                               << "12.5";
-    QTest::newRow("decimal comma") << "txtGold"
-                                   << "12,5"
+    QTest::newRow("decimal comma") << windowField(Field::Gold).name << "12,5"
                                    << "0";
-    QTest::newRow("hexadecimal") << "txtGold"
-                                 << "0x10"
+    QTest::newRow("hexadecimal") << windowField(Field::Gold).name << "0x10"
                                  << "0";
-    QTest::newRow("infinity") << "txtGold"
-                              << "inf"
+    QTest::newRow("infinity") << windowField(Field::Gold).name << "inf"
                               << "0";
 }
 
@@ -466,14 +441,14 @@ void CommandsTest::saveRepairsNumericFields() {
     QFETCH(QString, typed);
     QFETCH(QString, repaired);
 
-    for (const QString& other : kNumericFields) {
-        setFieldText(editor_->window.get(), other, QStringLiteral("bad"));
+    for (const WindowField* other : numberFields()) {
+        setFieldText(editor_->window.get(), other->name, QStringLiteral("bad"));
     }
     setFieldText(editor_->window.get(), field, typed);
     editor_->save();
-    for (const QString& other : kNumericFields) {
-        QCOMPARE(fieldText(editor_->window.get(), other),
-                 other == field ? repaired : QStringLiteral("0"));
+    for (const WindowField* other : numberFields()) {
+        QCOMPARE(fieldText(editor_->window.get(), other->name),
+                 other->name == field ? repaired : QStringLiteral("0"));
     }
     QVERIFY(editor_->script->messages.isEmpty());
 }
@@ -483,22 +458,21 @@ void CommandsTest::saveStoresTheNearestWholeNumberOfTheTypedText_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<qint32>("stored");
     // Texts whose nearest double lies on the other side of a half, or on the half itself.
-    QTest::newRow("just above a half") << "txtGold"
-                                       << "2.50000000000000000001" << 3;
-    QTest::newRow("just below a half") << "txtHitPointsCurrent"
-                                       << "1.49999999999999999999" << 1;
-    QTest::newRow("negative, just beyond a half") << "txtExperience"
-                                                  << "-2.50000000000000000001" << -3;
-    QTest::newRow("an exact half written with an exponent") << "txtGold"
-                                                            << "25e-1" << 2;
+    QTest::newRow("just above a half")
+        << windowField(Field::Gold).name << "2.50000000000000000001" << 3;
+    QTest::newRow("just below a half")
+        << windowField(Field::HitPointsCurrent).name << "1.49999999999999999999" << 1;
+    QTest::newRow("negative, just beyond a half")
+        << windowField(Field::Experience).name << "-2.50000000000000000001" << -3;
+    QTest::newRow("an exact half written with an exponent")
+        << windowField(Field::Gold).name << "25e-1" << 2;
     // The repair clamps what lies above the largest value before the rule rounds.
-    QTest::newRow("half above the largest, clamped") << "txtHitPointsMax"
-                                                     << "32767.5" << 32767;
-    QTest::newRow("a hair above the largest, left and rounded down")
-        << "txtSpellPointsMax"
-        << "32767.00000000000000000001" << 32767;
-    QTest::newRow("half beyond the smallest, to the even neighbour") << "txtSpellPointsCurrent"
-                                                                     << "-32768.5" << -32768;
+    QTest::newRow("half above the largest, clamped")
+        << windowField(Field::HitPointsMax).name << "32767.5" << 32767;
+    QTest::newRow("a hair above the largest, clamped")
+        << windowField(Field::SpellPointsMax).name << "32767.00000000000000000001" << 32767;
+    QTest::newRow("half beyond the smallest, to the even neighbour")
+        << windowField(Field::SpellPointsCurrent).name << "-32768.5" << -32768;
 }
 
 void CommandsTest::saveStoresTheNearestWholeNumberOfTheTypedText() {
@@ -514,14 +488,15 @@ void CommandsTest::saveStoresTheNearestWholeNumberOfTheTypedText() {
              qPrintable(editor_->script->messages.value(0).text));
 
     const std::map<QString, std::size_t> points{
-        {"txtHitPointsMax", kGameOne.hitPointsMax},
-        {"txtHitPointsCurrent", kGameOne.hitPointsCurrent},
-        {"txtSpellPointsMax", kGameOne.spellPointsMax},
-        {"txtSpellPointsCurrent", kGameOne.spellPointsCurrent}};
+        {windowField(Field::HitPointsMax).name, kGameOne.hitPointsMax},
+        {windowField(Field::HitPointsCurrent).name, kGameOne.hitPointsCurrent},
+        {windowField(Field::SpellPointsMax).name, kGameOne.spellPointsMax},
+        {windowField(Field::SpellPointsCurrent).name, kGameOne.spellPointsCurrent}};
     QByteArray expected = original;
-    if (field == "txtExperience" || field == "txtGold") {
+    if (field == windowField(Field::Experience).name || field == windowField(Field::Gold).name) {
         putInt32(expected,
-                 static_cast<int>(field == "txtGold" ? kGameOne.gold : kGameOne.experience),
+                 static_cast<int>(field == windowField(Field::Gold).name ? kGameOne.gold
+                                                                         : kGameOne.experience),
                  stored);
     } else {
         putInt16(expected, static_cast<int>(points.at(field)), static_cast<qint16>(stored));
@@ -531,56 +506,52 @@ void CommandsTest::saveStoresTheNearestWholeNumberOfTheTypedText() {
 
 void CommandsTest::saveBeforeOpenWritesNothing() {
     editor_->save();
-    for (const QString& field : kNumericFields) {
-        QCOMPARE(fieldText(editor_->window.get(), field), QStringLiteral("0"));
+    for (const WindowField* field : numberFields()) {
+        QCOMPARE(fieldText(editor_->window.get(), field->name), QStringLiteral("0"));
     }
-    QCOMPARE(fieldText(editor_->window.get(), "txtName"), QString());
+    QCOMPARE(fieldText(editor_->window.get(), Field::Name), QString());
     QVERIFY(editor_->script->messages.isEmpty());
     QCOMPARE(editor_->game(), 0);
 }
 
 void CommandsTest::saveRefusesFieldsThatCannotBeStored_data() {
-    QTest::addColumn<int>("game");
+    using enum dunmarrow::Game;
+    QTest::addColumn<dunmarrow::Game>("game");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("named");  // the caption the message names
-    QTest::newRow("hit points below the smallest") << 1 << "txtHitPointsMax"
-                                                   << "-40000"
-                                                   << "Hit Points (Max)";
-    QTest::newRow("half below the smallest") << 2 << "txtSpellPointsCurrent"
-                                             << "-32768.6"
-                                             << "Spell Points (Current)";
-    QTest::newRow("gold below the smallest") << 1 << "txtGold"
-                                             << "-3000000000"
-                                             << "Gold";
-    QTest::newRow("uses not a number") << 2 << "txtItem3Extra"
-                                       << "many"
+    QTest::newRow("hit points below the smallest")
+        << One << windowField(Field::HitPointsMax).name << "-40000"
+        << "Hit Points (Max)";
+    QTest::newRow("half below the smallest")
+        << Two << windowField(Field::SpellPointsCurrent).name << "-32768.6"
+        << "Spell Points (Current)";
+    QTest::newRow("gold below the smallest")
+        << One << windowField(Field::Gold).name << "-3000000000"
+        << "Gold";
+    QTest::newRow("uses not a number") << Two << usesField(3).name << "many"
                                        << "Uses of Item #3";
-    QTest::newRow("uses above a byte") << 2 << "txtItem8Extra"
-                                       << "255.5"
+    QTest::newRow("uses above a byte") << Two << usesField(8).name << "255.5"
                                        << "Uses of Item #8";
-    QTest::newRow("uses below zero") << 2 << "txtItem1Extra"
-                                     << "-1"
+    QTest::newRow("uses below zero") << Two << usesField(1).name << "-1"
                                      << "Uses of Item #1";
-    QTest::newRow("uses empty") << 2 << "txtItem2Extra"
-                                << ""
+    QTest::newRow("uses empty") << Two << usesField(2).name << ""
                                 << "Uses of Item #2";
-    QTest::newRow("unknown item") << 1 << "cboItem5"
-                                  << "Excalibur"
+    QTest::newRow("unknown item") << One << itemListField(5).name << "Excalibur"
                                   << "Item #5";
-    QTest::newRow("name without a byte form") << 2 << "txtName"
-                                              << "Ch\u00e2teau \u4e2d"
-                                              << "Name";
+    QTest::newRow("name without a byte form")
+        << Two << windowField(Field::Name).name << "Ch\u00e2teau \u4e2d"
+        << "Name";
 }
 
 void CommandsTest::saveRefusesFieldsThatCannotBeStored() {
-    QFETCH(int, game);
+    QFETCH(dunmarrow::Game, game);
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, named);
 
-    const QByteArray original = characterRecord(game == 1 ? kGameOne : kGameTwo);
-    const QString path = editor_->files.write(game == 1 ? "hero.tpw" : "hero.tw", original);
+    const QByteArray original = characterRecord(formatOf(game));
+    const QString path = editor_->files.write(formatOf(game).fileName, original);
     editor_->open(path);
     if (auto* list = child<QComboBox>(editor_->window.get(), field)) {
         list->lineEdit()->selectAll();
@@ -607,8 +578,7 @@ void CommandsTest::cancelAfterOpenKeepsTheFile() {
     const QString path = editor_->files.write("hero.tw", characterRecord(kGameTwo));
     editor_->open(path);
     editor_->open(QString());  // cancelled
-    QCOMPARE(editor_->window->characterFileName(), path);
-    setFieldText(editor_->window.get(), "txtGold", QStringLiteral("300"));
+    editor_->setText(Field::Gold, QStringLiteral("300"));
     editor_->save();
     QVERIFY(editor_->script->messages.isEmpty());
     QCOMPARE(FixtureFolder::read(path).mid(kGameTwo.gold, 4), QByteArray("\x2c\x01\0\0", 4));
@@ -645,7 +615,7 @@ void CommandsTest::saveReportsFileFailures() {
         }
 #endif
     }
-    setFieldText(editor_->window.get(), "txtGold", QStringLiteral("5"));
+    editor_->setText(Field::Gold, QStringLiteral("5"));
     editor_->save();
 
     QCOMPARE(editor_->script->messages.size(), 1);
@@ -660,7 +630,7 @@ void CommandsTest::saveReportsFileFailures() {
     if (!expected.isNull()) {
         QCOMPARE(FixtureFolder::read(path), expected);
     }
-    QCOMPARE(fieldText(editor_->window.get(), "txtGold"), QStringLiteral("5"));
+    QCOMPARE(fieldText(editor_->window.get(), Field::Gold), QStringLiteral("5"));
 }
 
 void CommandsTest::messagesShowPathsAsTheSystemWritesThem_data() {
@@ -728,7 +698,7 @@ void CommandsTest::closingAsksNothingAndSavesNothing() {
     QFETCH(bool, closeControl);
     const QString path = editor_->files.write("hero.tw", characterRecord(kGameTwo));
     editor_->open(path);
-    setFieldText(editor_->window.get(), "txtGold", QStringLiteral("1"));
+    editor_->setText(Field::Gold, QStringLiteral("1"));
     editor_->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(editor_->window.get()));
     if (closeControl) {

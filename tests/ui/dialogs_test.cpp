@@ -118,7 +118,9 @@ void DialogsTest::openDialogAnswers_data() {
 void DialogsTest::openDialogAnswers() {
     QFETCH(bool, accept);
     FixtureFolder files;
-    const QString path = files.write("hero.tpw", QByteArray(77, '\0'));
+    const auto& format = dunmarrow::testing::kGameOne;
+    const QString path =
+        files.write(format.fileName, QByteArray(static_cast<qsizetype>(format.recordSize), '\0'));
     QWidget window;
     dunmarrow::DesktopInteraction desktop(&window);
     QFileDialog* dialog = desktop.fileDialog();

@@ -28,18 +28,12 @@ int goldAt(const GameFormat& format) {
 
 // A game-2 record named "Zara" with gold 300 and "None" in every slot.
 QByteArray game2Record() {
-    QByteArray bytes(static_cast<qsizetype>(kGameTwo.recordSize), '\0');
-    bytes.replace(0, 4, "Zara");
-    putInt32(bytes, goldAt(kGameTwo), 300);
-    return bytes;
+    return characterRecord(kGameTwo, {"Zara", {}, {}, {}, {}, {}, 300, {}, {}}, 0, false);
 }
 
 // A game-1 record named "Ivo" with gold 12.
 QByteArray game1Record() {
-    QByteArray bytes(static_cast<qsizetype>(kGameOne.recordSize), '\0');
-    bytes.replace(0, 3, "Ivo");
-    putInt32(bytes, goldAt(kGameOne), 12);
-    return bytes;
+    return characterRecord(kGameOne, {"Ivo", {}, {}, {}, {}, {}, 12, {}, {}}, 0, false);
 }
 
 // What a drag carries.
@@ -78,10 +72,10 @@ void DropTest::dropOpensOneFile_data() {
         "Zara");
     row("a game-1 file", Carries::OneFile, "other.tpw", game1Record(), window, Outcome::Loaded,
         "Ivo");
-    row("a file dropped on the name field", Carries::OneFile, "other.tw", game2Record(), "txtName",
-        Outcome::Loaded, "Zara");
-    row("a file dropped on an item list", Carries::OneFile, "other.tw", game2Record(), "cboItem4",
-        Outcome::Loaded, "Zara");
+    row("a file dropped on the name field", Carries::OneFile, "other.tw", game2Record(),
+        windowField(Field::Name).name, Outcome::Loaded, "Zara");
+    row("a file dropped on an item list", Carries::OneFile, "other.tw", game2Record(),
+        itemListField(4).name, Outcome::Loaded, "Zara");
     row("a short game-2 file", Carries::OneFile, "short.tw", game2Record().left(74), window,
         Outcome::LoadFailure);
     row("a missing game-1 file", Carries::OneFile, "gone.tpw", QByteArray(), window,
@@ -91,14 +85,14 @@ void DropTest::dropOpensOneFile_data() {
     row("an upper-case suffix", Carries::OneFile, "OTHER.TW", game2Record(), window,
         Outcome::NothingLoaded);
     row("two files", Carries::TwoFiles, "other.tw", game2Record(), window, Outcome::Refused);
-    row("two files on the name field", Carries::TwoFiles, "other.tw", game2Record(), "txtName",
-        Outcome::Refused);
+    row("two files on the name field", Carries::TwoFiles, "other.tw", game2Record(),
+        windowField(Field::Name).name, Outcome::Refused);
     row("a folder", Carries::Folder, "folder.tw", QByteArray(), window, Outcome::Refused);
     row("text", Carries::Text, "other.tw", game2Record(), window, Outcome::Refused);
     row("a remote address", Carries::RemoteAddress, "other.tw", game2Record(), window,
         Outcome::Refused);
     row("a remote address on the gold field", Carries::RemoteAddress, "other.tw", game2Record(),
-        "txtGold", Outcome::Refused);
+        windowField(Field::Gold).name, Outcome::Refused);
 }
 
 void DropTest::dropOpensOneFile() {
@@ -115,7 +109,7 @@ void DropTest::dropOpensOneFile() {
     editor_->window->setFileAccess(fileCalls);
     const QString first = editor_->files.write("first.tpw", game1Record());
     editor_->open(first);
-    child<QLineEdit>(editor_->window.get(), "txtGold")->setText(QStringLiteral("4242"));
+    lineOf(editor_->window.get(), Field::Gold)->setText(QStringLiteral("4242"));
     const QStringList before = windowState(editor_->window.get());
     pointers.clear();
 
@@ -170,25 +164,22 @@ void DropTest::dropOpensOneFile() {
     switch (static_cast<Outcome>(outcome)) {
         case Outcome::Loaded:
             QVERIFY(editor_->script->messages.isEmpty());
-            QCOMPARE(fieldText(editor_->window.get(), "txtName"), name);
-            QCOMPARE(editor_->window->characterFileName(), path);
+            QCOMPARE(fieldText(editor_->window.get(), Field::Name), name);
             break;
         case Outcome::LoadFailure:
             QCOMPARE(editor_->script->messages.size(), 1);
             QCOMPARE(editor_->script->messages[0].text, kLoadFailure);
+            QVERIFY(editor_->script->messages[0].details.contains(path));
             QVERIFY(!editor_->script->messages[0].busyPointerShown);
             QCOMPARE(windowState(editor_->window.get()), before);
-            QCOMPARE(editor_->window->characterFileName(), path);
             break;
         case Outcome::NothingLoaded:
             QVERIFY(editor_->script->messages.isEmpty());
             QCOMPARE(windowState(editor_->window.get()), before);
-            QCOMPARE(editor_->window->characterFileName(), path);
             break;
         case Outcome::Refused:
             QVERIFY(editor_->script->messages.isEmpty());
             QCOMPARE(windowState(editor_->window.get()), before);
-            QCOMPARE(editor_->window->characterFileName(), first);
             break;
     }
     // The file is read under the busy pointer, as in Open.

@@ -23,17 +23,15 @@ using dunmarrow::testing::FileCall;
 using dunmarrow::testing::formatOf;
 
 // A character file of a game: a name, and otherwise bytes that differ from their neighbours.
-QByteArray characterFile(int game, const QByteArray& name) {
-    QByteArray bytes = patternedRecord(static_cast<int>(formatOf(game).recordSize) + 31);
-    bytes.replace(0, name.size() + 1, name + '\0');
-    return bytes;
+QByteArray characterFile(dunmarrow::Game game, const QByteArray& name) {
+    return characterRecord(formatOf(game), {name, {}, {}, {}, {}, {}, {}, {}, {}}, 31);
 }
 
 // Two character files of one game, and a window with the given file calls that has opened the
 // first of them and holds edits of it.
 class Scenario {
 public:
-    Scenario(int game, FaultyFileAccess& files) : game_(game) {
+    Scenario(dunmarrow::Game game, FaultyFileAccess& files) : game_(game) {
         editor_.window->setFileAccess(files);
         const QString suffix = formatOf(game).suffix;
         firstBytes = characterFile(game, "Hilde");
@@ -58,21 +56,21 @@ public:
 
 private:
     void edit() {
-        child<QLineEdit>(window(), "txtName")->setText(QStringLiteral("Ulla"));
-        child<QLineEdit>(window(), "txtGold")->setText(QStringLiteral("4242"));
-        child<QLineEdit>(window(), "txtExperience")->setText(QStringLiteral("-17.5"));
-        child<QComboBox>(window(), "cboItem3")->setCurrentIndex(9);
-        if (game_ == 2) {
-            child<QLineEdit>(window(), "txtItem5Extra")->setText(QStringLiteral("77"));
+        lineOf(window(), Field::Name)->setText(QStringLiteral("Ulla"));
+        lineOf(window(), Field::Gold)->setText(QStringLiteral("4242"));
+        lineOf(window(), Field::Experience)->setText(QStringLiteral("-17.5"));
+        itemListOf(window(), 3)->setCurrentIndex(9);
+        if (game_ == dunmarrow::Game::Two) {
+            usesOf(window(), 5)->setText(QStringLiteral("77"));
         }
     }
 
-    int game_;
+    dunmarrow::Game game_;
     WindowFixture editor_;
 };
 
 // The calls that opening the second file, or saving the first, makes when nothing goes wrong.
-std::vector<FileCall> cleanCalls(int game, bool save) {
+std::vector<FileCall> cleanCalls(dunmarrow::Game game, bool save) {
     FaultyFileAccess files;
     Scenario scenario(game, files);
     files.calls.clear();
@@ -131,13 +129,13 @@ private:
 // One row for every fault at every call the command makes, in both games, failing once or from
 // that call on. An interruption is retried for as long as it lasts, so it is only made once.
 void FaultInjectionTest::addFaults(bool save) {
-    QTest::addColumn<int>("game");
+    QTest::addColumn<dunmarrow::Game>("game");
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("call");  // a FileCall
     QTest::addColumn<int>("error");
     QTest::addColumn<bool>("keepFailing");
     for (const bool keepFailing : {false, true}) {
-        for (const int game : {1, 2}) {
+        for (const dunmarrow::Game game : {dunmarrow::Game::One, dunmarrow::Game::Two}) {
             const std::vector<FileCall> calls = cleanCalls(game, save);
             QVERIFY(!calls.empty());
             for (std::size_t position = 0; position < calls.size(); ++position) {
@@ -146,8 +144,9 @@ void FaultInjectionTest::addFaults(bool save) {
                         (keepFailing && error == EINTR)) {
                         continue;
                     }
-                    QTest::addRow("game %d, %s %s call %zu (%s)", game, errorName(error),
-                                  keepFailing ? "from" : "at", position, callName(calls[position]))
+                    QTest::addRow("game %d, %s %s call %zu (%s)", static_cast<int>(game),
+                                  errorName(error), keepFailing ? "from" : "at", position,
+                                  callName(calls[position]))
                         << game << static_cast<int>(position) << static_cast<int>(calls[position])
                         << error << keepFailing;
                 }
@@ -157,7 +156,7 @@ void FaultInjectionTest::addFaults(bool save) {
 }
 
 void FaultInjectionTest::faultUnderOpen() {
-    QFETCH(int, game);
+    QFETCH(dunmarrow::Game, game);
     QFETCH(int, position);
     QFETCH(int, error);
     QFETCH(bool, keepFailing);
@@ -212,7 +211,7 @@ void FaultInjectionTest::faultUnderOpen() {
 }
 
 void FaultInjectionTest::faultUnderSave() {
-    QFETCH(int, game);
+    QFETCH(dunmarrow::Game, game);
     QFETCH(int, position);
     QFETCH(int, call);
     QFETCH(int, error);

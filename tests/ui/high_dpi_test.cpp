@@ -40,7 +40,7 @@ void HighDpiTest::bannerIsDrawnFromTheLargePicture() {
         editor_->window->show();
         QVERIFY(QTest::qWaitForWindowExposed(editor_->window.get()));
     }
-    QLabel* banner = child<QLabel>(editor_->window.get(), "Image1");
+    QLabel* banner = child<QLabel>(editor_->window.get(), kBanner);
     const QPixmap picture = banner->pixmap();
     QCOMPARE(picture.devicePixelRatio(), 2.0);
     QCOMPARE(picture.size(), QSize(594, 134));

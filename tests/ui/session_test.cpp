@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -26,12 +25,14 @@
 #include <random>
 
 #include "charset.h"
+#include "decimal_reference.h"
 #include "format_facts.h"
 #include "test_support.h"
 #include "window_texts.h"
 
 namespace {
 
+using dunmarrow::testing::Decimal;
 using dunmarrow::testing::formatOf;
 using dunmarrow::testing::GameFormat;
 using dunmarrow::testing::ItemNameFact;
@@ -71,113 +72,38 @@ struct Range {
     qint64 smallest;
     qint64 largest;
 };
-constexpr Range kInt16{-32768, 32767};
-constexpr Range kInt32{-2147483647 - qint64{1}, 2147483647};
 constexpr Range kByte{0, 255};
 
-// The six number fields in the window's tab order, with their ranges and captions.
+// The six number fields in the order of the left column, with their ranges and captions.
 struct NumberField {
-    const char* name;
-    const char* caption;
+    QString name;
+    QString caption;
     Range range;
 };
-constexpr NumberField kNumberFields[] = {
-    {"txtExperience", "Experience", kInt32},
-    {"txtGold", "Gold", kInt32},
-    {"txtHitPointsMax", "Hit Points (Max)", kInt16},
-    {"txtHitPointsCurrent", "Hit Points (Current)", kInt16},
-    {"txtSpellPointsMax", "Spell Points (Max)", kInt16},
-    {"txtSpellPointsCurrent", "Spell Points (Current)", kInt16},
-};
+const std::vector<NumberField>& numberFieldList() {
+    static const std::vector<NumberField> fields = [] {
+        std::vector<NumberField> list;
+        for (const WindowField* field : numberFields()) {
+            list.push_back({field->name, field->caption, {field->smallest, field->largest}});
+        }
+        return list;
+    }();
+    return fields;
+}
 
 // ---- The number rule, as the test reads it ----------------------------------------------
 // A number text is blanks, a sign, digits with a decimal point, an exponent, blanks; its value
 // is the decimal value written, which is rounded to the nearest whole number, an exact half to
-// the even one. Worked out on the digits, so no binary fraction comes in between.
-
-struct Decimal {
-    bool negative = false;
-    QString digits;    // without the point and without leading zeros
-    int exponent = 0;  // the value is digits times ten to this power
-};
+// the even one (decimal_reference.h).
 
 std::optional<Decimal> decimalOf(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral("^[ \\t]*([+-]?)([0-9]*)(?:\\.([0-9]*))?(?:[eE]([+-]?[0-9]+))?[ \\t]*$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch() || match.captured(2).size() + match.captured(3).size() == 0) {
-        return std::nullopt;
-    }
-    Decimal value;
-    value.negative = match.captured(1) == QStringLiteral("-");
-    value.digits = match.captured(2) + match.captured(3);
-    while (value.digits.startsWith(QLatin1Char('0'))) {
-        value.digits.remove(0, 1);
-    }
-    const qint64 exponent = match.captured(4).isEmpty() ? 0 : match.captured(4).toLongLong();
-    value.exponent = static_cast<int>(std::clamp<qint64>(exponent, -100000, 100000)) -
-                     static_cast<int>(match.captured(3).size());
-    return value;
-}
-
-// The whole part of the magnitude and the digits after the point; nothing when the whole part
-// has more than 18 digits.
-std::optional<std::pair<qint64, QString>> split(const Decimal& value) {
-    const qsizetype point = value.digits.size() + value.exponent;  // digits before the point
-    if (value.digits.isEmpty() || point <= 0) {
-        return std::pair{qint64{0}, QString(-point, QLatin1Char('0')) + value.digits};
-    }
-    if (point > 18) {
-        return std::nullopt;
-    }
-    const QString whole = value.exponent >= 0
-                              ? value.digits + QString(value.exponent, QLatin1Char('0'))
-                              : value.digits.left(point);
-    return std::pair{whole.toLongLong(), value.digits.mid(point)};
-}
-
-// Whether the value is above a (positive) largest value.
-bool isAbove(const Decimal& value, qint64 largest) {
-    if (value.negative || value.digits.isEmpty()) {
-        return false;
-    }
-    const auto parts = split(value);
-    if (!parts) {
-        return true;
-    }
-    const bool fraction = parts->second.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    return parts->first > largest || (parts->first == largest && fraction);
-}
-
-// The whole number nearest the value, an exact half to the even one; nothing when it is
-// beyond the range.
-std::optional<qint64> wholeIn(const Decimal& value, Range range) {
-    const auto parts = split(value);
-    if (!parts) {
-        return std::nullopt;
-    }
-    qint64 whole = parts->first;
-    const QString& rest = parts->second;
-    if (!rest.isEmpty() && rest[0] >= QLatin1Char('5')) {
-        const bool half = rest[0] == QLatin1Char('5') &&
-                          !rest.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
-        if (!half || whole % 2 != 0) {
-            ++whole;
-        }
-    }
-    if (value.negative) {
-        whole = -whole;
-    }
-    if (whole < range.smallest || whole > range.largest) {
-        return std::nullopt;
-    }
-    return whole;
+    return dunmarrow::testing::readDecimal(text.toStdString());
 }
 
 // What the window's fields should show.
 struct Fields {
     QString name;
-    std::array<QString, 6> numbers;                            // in the order of kNumberFields
+    std::array<QString, 6> numbers;                            // in the order of numberFieldList()
     std::array<int, 8> items{-1, -1, -1, -1, -1, -1, -1, -1};  // the selected code, -1 for none
     std::array<QString, 8> itemTexts;
     std::array<QString, 8> uses;
@@ -265,7 +191,6 @@ struct ExpectedMessage {
 struct Model {
     std::vector<ModelFile> files;
     int game = 0;
-    QString fileName;    // the path chosen last
     QString loadedFrom;  // the file the fields hold the character of, which Save writes
     Fields fields;
     std::vector<ExpectedMessage> messages;  // expected from the step just taken
@@ -283,10 +208,8 @@ struct Model {
         return nullptr;
     }
 
-    // A path of neither game, or a file that does not load, changes nothing but the path
-    // recorded as chosen last.
+    // A path of neither game, or a file that does not load, changes nothing.
     void open(const QString& path) {
-        fileName = path;
         const int pathGame = gameOfPath(path);
         if (pathGame == 0) {
             return;
@@ -344,8 +267,8 @@ struct Model {
             if (!decimalOf(text)) {
                 text = QStringLiteral("0");
             }
-            if (isAbove(*decimalOf(text), kNumberFields[i].range.largest)) {
-                text = QString::number(kNumberFields[i].range.largest);
+            if (dunmarrow::testing::isAbove(*decimalOf(text), numberFieldList()[i].range.largest)) {
+                text = QString::number(numberFieldList()[i].range.largest);
             }
         }
         if (loadedFrom.isEmpty()) {
@@ -359,7 +282,8 @@ struct Model {
         };
         const auto whole = [](const QString& text, Range range) -> std::optional<qint64> {
             const auto value = decimalOf(text);
-            return value ? wholeIn(*value, range) : std::nullopt;
+            return value ? dunmarrow::testing::nearestWhole(*value, range.smallest, range.largest)
+                         : std::nullopt;
         };
 
         // The fields are checked in the order the Tab key walks them.
@@ -373,9 +297,9 @@ struct Model {
         }
         std::array<qint64, 6> numbers{};
         for (const int i : {0, 1, 2, 3}) {
-            const auto value = whole(fields.numbers[i], kNumberFields[i].range);
+            const auto value = whole(fields.numbers[i], numberFieldList()[i].range);
             if (!value) {
-                return refuse(QString::fromLatin1(kNumberFields[i].caption));
+                return refuse(numberFieldList()[i].caption);
             }
             numbers[i] = *value;
         }
@@ -385,9 +309,9 @@ struct Model {
             }
         }
         for (const int i : {4, 5}) {
-            const auto value = whole(fields.numbers[i], kNumberFields[i].range);
+            const auto value = whole(fields.numbers[i], numberFieldList()[i].range);
             if (!value) {
-                return refuse(QString::fromLatin1(kNumberFields[i].caption));
+                return refuse(numberFieldList()[i].caption);
             }
             numbers[i] = *value;
         }
@@ -673,12 +597,12 @@ void SessionTest::randomSession() {
         } else if (action < 50) {
             const QString name = walk.oneOf(walk.chance(70) ? kGoodNames : kBadNames);
             done = QStringLiteral("name \"%1\"").arg(name);
-            child<QLineEdit>(window, "txtName")->setText(name);
+            lineOf(window, Field::Name)->setText(name);
             model.fields.name = name.left(kNameLength);
         } else if (action < 70) {
             const int i = walk.below(6);
-            const QString name = QString::fromLatin1(kNumberFields[i].name);
-            const QString text = walk.numberText(kNumberFields[i].range);
+            const QString name = numberFieldList()[i].name;
+            const QString text = walk.numberText(numberFieldList()[i].range);
             done = QStringLiteral("%1 \"%2\"").arg(name, text);
             child<QLineEdit>(window, name)->setText(text);
             model.fields.numbers[i] = text;
@@ -686,13 +610,13 @@ void SessionTest::randomSession() {
             const int slot = walk.below(8);
             const QString text = walk.numberText(kByte);
             done = QStringLiteral("uses %1 \"%2\"").arg(slot + 1).arg(text);
-            child<QLineEdit>(window, QStringLiteral("txtItem%1Extra").arg(slot + 1))->setText(text);
+            usesOf(window, slot + 1)->setText(text);
             model.fields.uses[slot] = text;
         } else if (action < 88 && model.game != 0) {
             const int slot = walk.below(8);
             const int code = walk.below(static_cast<int>(kItemNameFacts.size()));
             done = QStringLiteral("pick item %1 in slot %2").arg(code).arg(slot + 1);
-            QComboBox* list = child<QComboBox>(window, QStringLiteral("cboItem%1").arg(slot + 1));
+            QComboBox* list = itemListOf(window, slot + 1);
             list->setCurrentIndex(code);
             emit list->activated(code);
             model.pick(slot, code);
@@ -700,7 +624,7 @@ void SessionTest::randomSession() {
             const int slot = walk.below(8);
             const QString text = walk.oneOf(kItemTexts);
             done = QStringLiteral("type \"%1\" into slot %2").arg(text).arg(slot + 1);
-            QComboBox* list = child<QComboBox>(window, QStringLiteral("cboItem%1").arg(slot + 1));
+            QComboBox* list = itemListOf(window, slot + 1);
             list->lineEdit()->selectAll();
             QTest::keyClicks(list->lineEdit(), text);
             model.type(slot, text);
@@ -718,10 +642,6 @@ void SessionTest::randomSession() {
             problem = QStringLiteral("the window is at game %1 instead of %2")
                           .arg(editor.game())
                           .arg(model.game);
-        }
-        if (problem.isEmpty() && editor.window->characterFileName() != model.fileName) {
-            problem = QStringLiteral("the window names the file \"%1\" instead of \"%2\"")
-                          .arg(editor.window->characterFileName(), model.fileName);
         }
         const QStringList shown = characterFieldTexts(window);
         const QStringList expected = model.fields.texts();

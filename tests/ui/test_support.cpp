@@ -28,6 +28,10 @@ int WindowFixture::game() const {
     return shown ? static_cast<int>(*shown) : 0;
 }
 
+void WindowFixture::setText(Field field, const QString& text) const {
+    lineOf(window.get(), field)->setText(text);
+}
+
 void WindowFixture::trigger(const QString& action) const {
     QAction* entry = window->findChild<QAction*>(action);
     if (entry == nullptr) {
@@ -69,9 +73,9 @@ void recordPointerAtEachCall(dunmarrow::testing::FaultyFileAccess& files, QList<
 }
 
 void addGameRows() {
-    QTest::addColumn<int>("game");
-    QTest::newRow("game 1") << 1;
-    QTest::newRow("game 2") << 2;
+    QTest::addColumn<dunmarrow::Game>("game");
+    QTest::newRow("game 1") << dunmarrow::Game::One;
+    QTest::newRow("game 2") << dunmarrow::Game::Two;
 }
 
 QString FixtureFolder::write(const QString& name, const QByteArray& bytes) const {
@@ -99,43 +103,180 @@ QByteArray patternedRecord(int size) {
     return bytes;
 }
 
-void putInt16(QByteArray& bytes, int offset, qint16 value) {
+void putInt16(QByteArray& bytes, std::size_t offset, qint16 value) {
     const auto raw = static_cast<quint16>(value);
-    bytes[offset] = static_cast<char>(raw & 0xFF);
-    bytes[offset + 1] = static_cast<char>(raw >> 8);
+    const auto at = static_cast<qsizetype>(offset);
+    bytes[at] = static_cast<char>(raw & 0xFF);
+    bytes[at + 1] = static_cast<char>(raw >> 8);
 }
 
-void putInt32(QByteArray& bytes, int offset, qint32 value) {
+void putInt32(QByteArray& bytes, std::size_t offset, qint32 value) {
     const auto raw = static_cast<quint32>(value);
     for (int i = 0; i < 4; ++i) {
-        bytes[offset + i] = static_cast<char>((raw >> (8 * i)) & 0xFF);
+        bytes[static_cast<qsizetype>(offset) + i] = static_cast<char>((raw >> (8 * i)) & 0xFF);
     }
 }
 
-const QStringList& characterFieldNames() {
-    static const QStringList names{"txtName",
-                                   "txtExperience",
-                                   "txtGold",
-                                   "txtHitPointsMax",
-                                   "txtHitPointsCurrent",
-                                   "txtSpellPointsMax",
-                                   "txtSpellPointsCurrent",
-                                   "cboItem1",
-                                   "cboItem2",
-                                   "cboItem3",
-                                   "cboItem4",
-                                   "cboItem5",
-                                   "cboItem6",
-                                   "cboItem7",
-                                   "cboItem8",
-                                   "txtItem1Extra",
-                                   "txtItem2Extra",
-                                   "txtItem3Extra",
-                                   "txtItem4Extra",
-                                   "txtItem5Extra",
-                                   "txtItem6Extra",
-                                   "txtItem7Extra",
-                                   "txtItem8Extra"};
+QByteArray characterRecord(const dunmarrow::testing::GameFormat& format,
+                           const RecordContent& content, int extraBytes, bool patterned) {
+    const int size = static_cast<int>(format.recordSize) + extraBytes;
+    QByteArray bytes = patterned ? patternedRecord(size) : QByteArray(size, '\0');
+    const auto nameBytes = static_cast<qsizetype>(dunmarrow::testing::kNameFieldBytes);
+    bytes.replace(0, content.name.size(), content.name);
+    if (content.name.size() < nameBytes) {
+        bytes[content.name.size()] = '\0';
+    }
+    const auto put16 = [&](std::size_t offset, std::optional<qint16> value) {
+        if (value) {
+            putInt16(bytes, offset, *value);
+        }
+    };
+    put16(format.hitPointsMax, content.hitPointsMax);
+    put16(format.hitPointsCurrent, content.hitPointsCurrent);
+    put16(format.spellPointsCurrent, content.spellPointsCurrent);
+    put16(format.spellPointsMax, content.spellPointsMax);
+    if (content.experience) {
+        putInt32(bytes, format.experience, *content.experience);
+    }
+    if (content.gold) {
+        putInt32(bytes, format.gold, *content.gold);
+    }
+    for (int slot = 0; slot < 8; ++slot) {
+        const auto at = static_cast<qsizetype>(format.item(slot));
+        if (const auto code = content.items[static_cast<std::size_t>(slot)]) {
+            bytes[at] = static_cast<char>(*code);
+            if (format.clearsByteAfterItem) {
+                bytes[at + 1] = '\0';
+            }
+        }
+        const auto uses = content.uses[static_cast<std::size_t>(slot)];
+        if (uses && format.firstUses) {
+            bytes[static_cast<qsizetype>(format.uses(slot))] = static_cast<char>(*uses);
+        }
+    }
+    return bytes;
+}
+
+// ---- The window's fields, from its design --------------------------------------------------
+
+std::optional<std::size_t> WindowField::offset(const dunmarrow::testing::GameFormat& format) const {
+    switch (holds) {
+        case Holds::Name:
+        case Holds::Number:
+            return format.*offsetOf;
+        case Holds::ItemList:
+            return format.item(slot - 1);
+        case Holds::Uses:
+            return format.firstUses ? std::optional(format.uses(slot - 1)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+using dunmarrow::testing::GameFormat;
+
+std::vector<WindowField> makeWindowFields() {
+    constexpr qint64 kInt16Smallest = -32768;
+    constexpr qint64 kInt16Largest = 32767;
+    constexpr qint64 kInt32Smallest = -2147483648LL;
+    constexpr qint64 kInt32Largest = 2147483647;
+    // Rows lie 24 pixels apart from the top of the first; the left labels end at x = 105.
+    const auto row = [](int index) { return 80 + 24 * index; };
+    const auto left = [&](const char* name, const char* label, const char* caption, int line,
+                          int tab, Holds holds, qint64 smallest, qint64 largest,
+                          std::size_t GameFormat::*offset) {
+        const bool widest = QString::fromLatin1(label) == QStringLiteral("lblSpellPointsCurrent");
+        return WindowField{name,
+                           caption,
+                           label,
+                           caption,
+                           holds,
+                           smallest,
+                           largest,
+                           0,
+                           tab,
+                           QRect(112, row(line), 121, 21),
+                           QRect(widest ? 0 : 16, row(line), widest ? 105 : 89, 17),
+                           offset};
+    };
+    std::vector<WindowField> fields{
+        left("txtName", "lblName", "Name", 0, 0, Holds::Name, 0, 0, &GameFormat::nameOffset),
+        left("txtExperience", "lblExperience", "Experience", 1, 1, Holds::Number, kInt32Smallest,
+             kInt32Largest, &GameFormat::experience),
+        left("txtGold", "lblGold", "Gold", 2, 2, Holds::Number, kInt32Smallest, kInt32Largest,
+             &GameFormat::gold),
+        left("txtHitPointsMax", "lblHitPointsMax", "Hit Points (Max)", 3, 3, Holds::Number,
+             kInt16Smallest, kInt16Largest, &GameFormat::hitPointsMax),
+        left("txtHitPointsCurrent", "lblHitPointsCurrent", "Hit Points (Current)", 4, 4,
+             Holds::Number, kInt16Smallest, kInt16Largest, &GameFormat::hitPointsCurrent),
+        left("txtSpellPointsMax", "lblSpellPointsMax", "Spell Points (Max)", 5, 13, Holds::Number,
+             kInt16Smallest, kInt16Largest, &GameFormat::spellPointsMax),
+        left("txtSpellPointsCurrent", "lblSpellPointsCurrent", "Spell Points (Current)", 6, 14,
+             Holds::Number, kInt16Smallest, kInt16Largest, &GameFormat::spellPointsCurrent),
+    };
+    for (int slot = 1; slot <= 8; ++slot) {
+        const QString item = QStringLiteral("Item #%1").arg(slot);
+        fields.push_back({QStringLiteral("cboItem%1").arg(slot), item,
+                          QStringLiteral("lblItem%1").arg(slot), item, Holds::ItemList, 0, 127,
+                          slot, 4 + slot, QRect(288, row(slot - 1), 113, 21),
+                          QRect(240, row(slot - 1), 41, 17), nullptr});
+    }
+    for (int slot = 1; slot <= 8; ++slot) {
+        const QString item = QStringLiteral("Item #%1").arg(slot);
+        fields.push_back({QStringLiteral("txtItem%1Extra").arg(slot), item, QString(),
+                          QStringLiteral("Uses of ") + item, Holds::Uses, 0, 255, slot, 14 + slot,
+                          QRect(408, row(slot - 1), 41, 21), QRect(), nullptr});
+    }
+    return fields;
+}
+
+}  // namespace
+
+const std::vector<WindowField>& windowFields() {
+    static const std::vector<WindowField> fields = makeWindowFields();
+    return fields;
+}
+
+const WindowField& windowField(Field field) {
+    return windowFields()[static_cast<std::size_t>(field)];
+}
+
+const WindowField& itemListField(int slot) {
+    return windowFields()[static_cast<std::size_t>(6 + slot)];
+}
+
+const WindowField& usesField(int slot) {
+    return windowFields()[static_cast<std::size_t>(14 + slot)];
+}
+
+std::vector<const WindowField*> numberFields() {
+    std::vector<const WindowField*> numbers;
+    for (const WindowField& field : windowFields()) {
+        if (field.holds == Holds::Number) {
+            numbers.push_back(&field);
+        }
+    }
+    return numbers;
+}
+
+QLineEdit* lineOf(QWidget* window, Field field) {
+    return child<QLineEdit>(window, windowField(field).name);
+}
+
+QComboBox* itemListOf(QWidget* window, int slot) {
+    return child<QComboBox>(window, itemListField(slot).name);
+}
+
+QLineEdit* usesOf(QWidget* window, int slot) {
+    return child<QLineEdit>(window, usesField(slot).name);
+}
+
+QStringList characterFieldNames() {
+    QStringList names;
+    for (const WindowField& field : windowFields()) {
+        names << field.name;
+    }
     return names;
 }
 
@@ -144,6 +285,10 @@ QString fieldText(QWidget* window, const QString& name) {
         return list->currentText();
     }
     return child<QLineEdit>(window, name)->text();
+}
+
+QString fieldText(QWidget* window, Field field) {
+    return fieldText(window, windowField(field).name);
 }
 
 QStringList characterFieldTexts(QWidget* window) {
@@ -173,10 +318,8 @@ QStringList windowState(QWidget* window) {
                               line->isEnabled() ? QString() : QStringLiteral(", disabled"));
         }
     }
-    state << QStringLiteral("lblItemExtra: %1")
-                 .arg(child<QLabel>(window, "lblItemExtra")
-                          ->palette()
-                          .color(QPalette::WindowText)
-                          .name());
+    state << QStringLiteral("%1: %2").arg(
+        kUsesHeading,
+        child<QLabel>(window, kUsesHeading)->palette().color(QPalette::WindowText).name());
     return state;
 }

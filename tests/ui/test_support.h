@@ -6,15 +6,26 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "character_form.h"
 #include "faulty_file_access.h"
+#include "format_facts.h"
+#include "game.h"
 #include "main_window.h"
 #include "user_interaction.h"
+
+class QComboBox;
+class QLineEdit;
+
+Q_DECLARE_METATYPE(dunmarrow::Game)
 
 // Answers the window's questions from a script and remembers every message it was shown.
 class ScriptedInteraction : public dunmarrow::UserInteraction {
@@ -52,6 +63,8 @@ private:
 
 // A window of the editor that answers from a script, and a folder for its files: what every
 // test of the window starts from. The commands are given through the menu, as a user gives them.
+enum class Field;  // a field of the left column, below
+
 struct WindowFixture {
     WindowFixture();
 
@@ -63,6 +76,8 @@ struct WindowFixture {
     dunmarrow::CharacterForm& form() const;
     // The game whose item names the form's lists show: 0 before the first, then 1 or 2.
     int game() const;
+    // Puts a text into a field, as a program does, past any validator.
+    void setText(Field field, const QString& text) const;
     // Chooses the menu entry with that object name.
     void trigger(const QString& action) const;
     // Chooses Open, and the path in its dialog; an empty path cancels the dialog.
@@ -96,13 +111,31 @@ void recordPointerAtEachCall(dunmarrow::testing::FaultyFileAccess& files, QList<
 // A column "game" of a table of test data, with a row for game 1 and one for game 2.
 void addGameRows();
 
+// ---- Character files ---------------------------------------------------------------------
+
 // A record of the given size whose every byte is distinct from its neighbours, so that a write
 // to a byte the editor does not own shows up.
 QByteArray patternedRecord(int size);
 
 // Stores little-endian values into a record.
-void putInt16(QByteArray& bytes, int offset, qint16 value);
-void putInt32(QByteArray& bytes, int offset, qint32 value);
+void putInt16(QByteArray& bytes, std::size_t offset, qint16 value);
+void putInt32(QByteArray& bytes, std::size_t offset, qint32 value);
+
+// A character to write into a file of a game; what is not given is left as the file's bytes.
+struct RecordContent {
+    QByteArray name;  // written with its 0 byte when shorter than the name field
+    std::optional<qint16> hitPointsMax, hitPointsCurrent, spellPointsCurrent, spellPointsMax;
+    std::optional<qint32> experience, gold;
+    std::array<std::optional<quint8>, 8> items{};  // slot 1 at [0]; game 2 clears the byte after
+    std::array<std::optional<quint8>, 8> uses{};   // game 2 only
+};
+
+// A file of a game: the record, then extraBytes more, over bytes that are all 0 or, when
+// patterned, distinct from their neighbours; with the content written at the game's offsets.
+QByteArray characterRecord(const dunmarrow::testing::GameFormat& format,
+                           const RecordContent& content, int extraBytes = 0, bool patterned = true);
+
+// ---- The window's widgets ----------------------------------------------------------------
 
 // The widget of the window with that object name.
 template <typename Widget>
@@ -110,15 +143,67 @@ Widget* child(QWidget* window, const QString& name) {
     return window->findChild<Widget*>(name);
 }
 
-// The object names of every field that holds part of the character, column by column: name, the
-// six numbers, the eight item lists, the eight uses counts.
-const QStringList& characterFieldNames();
+// What a field of the window holds.
+enum class Holds { Name, Number, ItemList, Uses };
+
+// One field of the window that holds part of the character, as the window's design gives it.
+struct WindowField {
+    QString name;            // its object name
+    QString caption;         // the text of its label, or of its slot's label for a uses count
+    QString label;           // the object name of its label; none for a uses count
+    QString accessibleName;  // what a screen reader calls it
+    Holds holds;
+    qint64 smallest;  // the values the file's field holds (numbers, item codes, uses counts)
+    qint64 largest;
+    int slot;         // item lists and uses counts: 1 to 8; 0 for the others
+    int tabPosition;  // its place in the order the Tab key walks, from 0
+    QRect geometry;   // at unit scale, in the form
+    QRect labelGeometry;
+    std::size_t dunmarrow::testing::GameFormat::*offsetOf;  // the name and the numbers
+
+    // Where a file of the game keeps it; nothing for a uses count of game 1.
+    std::optional<std::size_t> offset(const dunmarrow::testing::GameFormat& format) const;
+};
+
+// Every field, column by column: the name, the six numbers as the left column shows them, the
+// eight item lists, the eight uses counts.
+const std::vector<WindowField>& windowFields();
+
+// The fields of the left column.
+enum class Field {
+    Name,
+    Experience,
+    Gold,
+    HitPointsMax,
+    HitPointsCurrent,
+    SpellPointsMax,
+    SpellPointsCurrent
+};
+const WindowField& windowField(Field field);
+const WindowField& itemListField(int slot);  // slot 1 to 8
+const WindowField& usesField(int slot);      // slot 1 to 8
+
+// The six number fields, in the order of the left column.
+std::vector<const WindowField*> numberFields();
+
+// The other widgets of the window that tests look at.
+inline const QString kUsesHeading = QStringLiteral("lblItemExtra");
+inline const QString kBanner = QStringLiteral("imgBanner");
+inline const QString kForm = QStringLiteral("centralwidget");
+
+QLineEdit* lineOf(QWidget* window, Field field);
+QComboBox* itemListOf(QWidget* window, int slot);
+QLineEdit* usesOf(QWidget* window, int slot);
+
+// The object names of every field, in the order of windowFields().
+QStringList characterFieldNames();
 
 // The texts those fields show, in the same order.
 QStringList characterFieldTexts(QWidget* window);
 
 // What one of those fields shows: a line's text, or the text of a list's entry.
 QString fieldText(QWidget* window, const QString& name);
+QString fieldText(QWidget* window, Field field);
 
 // Everything of the window that shows or holds the character, one line each: every field's
 // text, every list's entries and selection, whether each uses count can be edited, and the

@@ -13,6 +13,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "format_facts.h"
@@ -25,9 +26,16 @@ using dunmarrow::testing::ItemNameFact;
 using dunmarrow::testing::kCodesPresetToNoUses;
 using dunmarrow::testing::kItemNameFacts;
 
-const QStringList kLabels{"Label1",  "Label2",  "Label3",  "Label4",      "Label5",  "Label6",
-                          "Label7",  "Label8",  "Label9",  "Label10",     "Label11", "Label12",
-                          "Label13", "Label14", "Label15", "lblItemExtra"};
+// Every label of the form: the fields' captions and the heading of the uses column.
+QStringList labels() {
+    QStringList names;
+    for (const WindowField& field : windowFields()) {
+        if (!field.label.isEmpty()) {
+            names << field.label;
+        }
+    }
+    return names << kUsesHeading;
+}
 
 // Types text as key presses carrying it, one character at a time (any character, unlike
 // QTest::keyClicks, which knows only Latin-1 keys).
@@ -42,33 +50,36 @@ void typeText(QWidget* widget, const QString& text) {
 }
 
 QString itemList(int slot) {
-    return QStringLiteral("cboItem%1").arg(slot);
+    return itemListField(slot).name;
 }
-QString usesField(int slot) {
-    return QStringLiteral("txtItem%1Extra").arg(slot);
+QString usesName(int slot) {
+    return usesField(slot).name;
 }
 
+// The fields in the order the Tab key walks them, the uses counts only when they are enabled.
 QStringList tabSequence(bool withUses) {
-    QStringList order{"txtName", "txtExperience", "txtGold", "txtHitPointsMax",
-                      "txtHitPointsCurrent"};
-    for (int slot = 1; slot <= 8; ++slot) {
-        order << itemList(slot);
+    std::vector<const WindowField*> fields;
+    for (const WindowField& field : windowFields()) {
+        if (withUses || field.holds != Holds::Uses) {
+            fields.push_back(&field);
+        }
     }
-    order << "txtSpellPointsMax"
-          << "txtSpellPointsCurrent";
-    for (int slot = 1; withUses && slot <= 8; ++slot) {
-        order << usesField(slot);
+    std::sort(fields.begin(), fields.end(), [](const WindowField* a, const WindowField* b) {
+        return a->tabPosition < b->tabPosition;
+    });
+    QStringList order;
+    for (const WindowField* field : fields) {
+        order << field->name;
     }
     return order;
 }
 
 // A game-2 record with the given item code and uses count in slot 3 and "None" elsewhere.
 QByteArray game2Record(int slot3Code, int slot3Uses) {
-    QByteArray bytes(75, '\0');
-    bytes.replace(0, 4, "Zara");
-    bytes[43 + 2 * 2] = static_cast<char>(slot3Code);
-    bytes[59 + 2] = static_cast<char>(slot3Uses);
-    return bytes;
+    RecordContent zara{"Zara", {}, {}, {}, {}, {}, {}, {}, {}};
+    zara.items[2] = static_cast<quint8>(slot3Code);
+    zara.uses[2] = static_cast<quint8>(slot3Uses);
+    return characterRecord(dunmarrow::testing::kGameTwo, zara, 0, false);
 }
 
 }  // namespace
@@ -124,36 +135,17 @@ void WindowTest::controlsStartEmpty_data() {
 
     const int right = Qt::AlignRight | Qt::AlignVCenter;
     const int left = Qt::AlignLeft | Qt::AlignVCenter;
-    const QList<QPair<QString, QString>> leftColumn{{"Label1", "Name"},
-                                                    {"Label2", "Experience"},
-                                                    {"Label3", "Gold"},
-                                                    {"Label4", "Hit Points (Max)"},
-                                                    {"Label5", "Hit Points (Current)"},
-                                                    {"Label7", "Spell Points (Max)"},
-                                                    {"Label8", "Spell Points (Current)"}};
-    for (const auto& [label, caption] : leftColumn) {
-        QTest::newRow(qPrintable(label)) << label << "QLabel" << caption << right << true;
+    for (const WindowField& field : windowFields()) {
+        if (!field.label.isEmpty()) {
+            QTest::newRow(qPrintable(field.label))
+                << field.label << "QLabel" << field.caption << right << true;
+        }
+        const bool list = field.holds == Holds::ItemList;
+        QTest::newRow(qPrintable(field.name)) << field.name << (list ? "QComboBox" : "QLineEdit")
+                                              << "" << left << (field.holds != Holds::Uses);
     }
-    const QStringList itemLabels{"Label6",  "Label15", "Label14", "Label13",
-                                 "Label12", "Label11", "Label10", "Label9"};
-    for (int slot = 1; slot <= 8; ++slot) {
-        const QString label = itemLabels[slot - 1];
-        QTest::newRow(qPrintable(label))
-            << label << "QLabel" << QStringLiteral("Item #%1").arg(slot) << right << true;
-        QTest::newRow(qPrintable(itemList(slot))) << itemList(slot) << "QComboBox"
-                                                  << "" << left << true;
-        QTest::newRow(qPrintable(usesField(slot))) << usesField(slot) << "QLineEdit"
-                                                   << "" << left << false;
-    }
-    QTest::newRow("lblItemExtra") << "lblItemExtra"
-                                  << "QLabel"
+    QTest::newRow("uses heading") << kUsesHeading << "QLabel"
                                   << "Uses" << int(Qt::AlignCenter) << true;
-    for (const char* field :
-         {"txtName", "txtExperience", "txtGold", "txtHitPointsMax", "txtHitPointsCurrent",
-          "txtSpellPointsMax", "txtSpellPointsCurrent"}) {
-        QTest::newRow(field) << field << "QLineEdit"
-                             << "" << left << true;
-    }
 }
 
 void WindowTest::controlsStartEmpty() {
@@ -175,7 +167,7 @@ void WindowTest::controlsStartEmpty() {
     } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
         QCOMPARE(field->text(), text);
         QCOMPARE(int(field->alignment()), alignment);
-        QCOMPARE(field->maxLength(), name == "txtName" ? 14 : 32767);
+        QCOMPARE(field->maxLength(), name == windowField(Field::Name).name ? 14 : 32767);
     } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
         QVERIFY(list->isEditable());
         QCOMPARE(list->insertPolicy(), QComboBox::NoInsert);
@@ -184,7 +176,6 @@ void WindowTest::controlsStartEmpty() {
         QCOMPARE(list->currentText(), text);
     }
     QCOMPARE(editor_->game(), 0);
-    QVERIFY(editor_->window->characterFileName().isEmpty());
 }
 
 void WindowTest::menuHoldsTheFourCommands() {
@@ -219,7 +210,7 @@ void WindowTest::captionsAreYellowOnBlack() {
     const QWidget* form = editor_->window->centralWidget();
     QVERIFY(form->autoFillBackground());
     QCOMPARE(form->palette().color(QPalette::Window), QColor(0, 0, 0));
-    for (const QString& name : kLabels) {
+    for (const QString& name : labels()) {
         QCOMPARE(child<QLabel>(editor_->window.get(), name)->palette().color(QPalette::WindowText),
                  QColor(255, 255, 0));
     }
@@ -230,35 +221,15 @@ void WindowTest::geometryAtUnitScale_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
 
-    const int rows[] = {80, 104, 128, 152, 176, 200, 224, 248};
-    const QStringList leftLabels{"Label1", "Label2", "Label3", "Label4",
-                                 "Label5", "Label7", "Label8"};
-    const QStringList leftFields{"txtName",
-                                 "txtExperience",
-                                 "txtGold",
-                                 "txtHitPointsMax",
-                                 "txtHitPointsCurrent",
-                                 "txtSpellPointsMax",
-                                 "txtSpellPointsCurrent"};
-    const QStringList itemLabels{"Label6",  "Label15", "Label14", "Label13",
-                                 "Label12", "Label11", "Label10", "Label9"};
-    for (int row = 0; row < 7; ++row) {
-        const bool widest = leftLabels[row] == "Label8";
-        QTest::newRow(qPrintable(leftLabels[row]))
-            << leftLabels[row] << QRect(widest ? 0 : 16, rows[row], widest ? 105 : 89, 17);
-        QTest::newRow(qPrintable(leftFields[row]))
-            << leftFields[row] << QRect(112, rows[row], 121, 21);
+    for (const WindowField& field : windowFields()) {
+        if (!field.label.isEmpty()) {
+            QTest::newRow(qPrintable(field.label)) << field.label << field.labelGeometry;
+        }
+        QTest::newRow(qPrintable(field.name)) << field.name << field.geometry;
     }
-    for (int slot = 1; slot <= 8; ++slot) {
-        const int top = rows[slot - 1];
-        QTest::newRow(qPrintable(itemLabels[slot - 1]))
-            << itemLabels[slot - 1] << QRect(240, top, 41, 17);
-        QTest::newRow(qPrintable(itemList(slot))) << itemList(slot) << QRect(288, top, 113, 21);
-        QTest::newRow(qPrintable(usesField(slot))) << usesField(slot) << QRect(408, top, 41, 21);
-    }
-    QTest::newRow("lblItemExtra") << "lblItemExtra" << QRect(408, 64, 41, 17);
-    QTest::newRow("Image1") << "Image1" << QRect(88, 8, 297, 67);
-    QTest::newRow("client area") << "centralwidget" << QRect(0, 0, 457, 276);
+    QTest::newRow("uses heading") << kUsesHeading << QRect(408, 64, 41, 17);
+    QTest::newRow("banner") << kBanner << QRect(88, 8, 297, 67);
+    QTest::newRow("client area") << kForm << QRect(0, 0, 457, 276);
 }
 
 void WindowTest::geometryAtUnitScale() {
@@ -269,10 +240,9 @@ void WindowTest::geometryAtUnitScale() {
     tiny.setPixelSize(6);
     QApplication::setFont(tiny);
     const WindowFixture small;
-    QCOMPARE(small.form().layoutScale(), 1.0);
     const QWidget* widget = child<QWidget>(small.window.get(), name);
     QVERIFY(widget != nullptr);
-    if (name == "centralwidget") {
+    if (name == kForm) {
         QCOMPARE(widget->size(), geometry.size());
     } else {
         QCOMPARE(widget->geometry(), geometry);
@@ -287,11 +257,11 @@ void WindowTest::geometryAtDefaultFontKeepsProportions() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
 
-    const double scale = editor_->form().layoutScale();
+    // The factor the whole form was scaled by, as its width tells it.
+    const double scale = editor_->window->centralWidget()->width() / 457.0;
     QVERIFY(scale >= 1.0);
     const QWidget* widget = child<QWidget>(editor_->window.get(), name);
-    const QRect actual =
-        name == "centralwidget" ? QRect(QPoint(0, 0), widget->size()) : widget->geometry();
+    const QRect actual = name == kForm ? QRect(QPoint(0, 0), widget->size()) : widget->geometry();
     const auto near = [scale](int design, int scaled) {
         return std::abs(design * scale - scaled) <= 1.0;
     };
@@ -302,7 +272,7 @@ void WindowTest::geometryAtDefaultFontKeepsProportions() {
 }
 
 void WindowTest::nothingClippedAtDefaultFont() {
-    for (const QString& name : kLabels) {
+    for (const QString& name : labels()) {
         const QLabel* label = child<QLabel>(editor_->window.get(), name);
         const QFontMetrics metrics = label->fontMetrics();
         QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width() &&
@@ -323,7 +293,7 @@ void WindowTest::nothingClippedAtDefaultFont() {
             QVERIFY(list->fontMetrics().height() <= field.height());
         }
     }
-    QLineEdit* name = child<QLineEdit>(editor_->window.get(), "txtName");
+    QLineEdit* name = lineOf(editor_->window.get(), Field::Name);
     QStyleOptionFrame option;
     option.initFrom(name);
     option.lineWidth = name->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, name);
@@ -336,7 +306,7 @@ void WindowTest::nothingClippedAtDefaultFont() {
 }
 
 void WindowTest::bannerAndIcon() {
-    const QLabel* banner = child<QLabel>(editor_->window.get(), "Image1");
+    const QLabel* banner = child<QLabel>(editor_->window.get(), kBanner);
     const QPixmap picture = banner->pixmap();
     QCOMPARE(picture.size() / picture.devicePixelRatio(), QSize(297, 67));
     QVERIFY(!banner->hasScaledContents());
@@ -367,7 +337,7 @@ void WindowTest::tabOrder() {
     editor_->window->show();
     editor_->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(editor_->window.get()));
-    QLineEdit* name = child<QLineEdit>(editor_->window.get(), "txtName");
+    QLineEdit* name = lineOf(editor_->window.get(), Field::Name);
     QCOMPARE(QApplication::focusWidget(), name);
 
     const QStringList expected = tabSequence(game2);
@@ -385,7 +355,7 @@ void WindowTest::tabOrder() {
 }
 
 void WindowTest::nameFieldLimits() {
-    QLineEdit* name = child<QLineEdit>(editor_->window.get(), "txtName");
+    QLineEdit* name = lineOf(editor_->window.get(), Field::Name);
     name->setFocus();
     QTest::keyClicks(name, "ABCDEFGHIJKLMNO");
     QCOMPARE(name->text(), QStringLiteral("ABCDEFGHIJKLMN"));
@@ -407,7 +377,7 @@ void WindowTest::nameFieldRefusesCharactersWithoutByte_data() {
 void WindowTest::nameFieldRefusesCharactersWithoutByte() {
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
-    QLineEdit* name = child<QLineEdit>(editor_->window.get(), "txtName");
+    QLineEdit* name = lineOf(editor_->window.get(), Field::Name);
     name->setText(QStringLiteral("Ann"));
     name->setCursorPosition(3);
     typeText(name, typed);
@@ -415,23 +385,25 @@ void WindowTest::nameFieldRefusesCharactersWithoutByte() {
 }
 
 void WindowTest::settingTheGameFillsItsNames_data() {
-    QTest::addColumn<int>("game");
+    QTest::addColumn<dunmarrow::Game>("game");
     QTest::addColumn<QStringList>("names");  // at positions 0, 8, 18, 127
     QTest::addColumn<QColor>("heading");
     QTest::addColumn<bool>("usesEnabled");
-    QTest::newRow("game 1") << 1 << QStringList{"None", "Mace", "Leather Glvs.", "Spectre Snare"}
+    QTest::newRow("game 1") << dunmarrow::Game::One
+                            << QStringList{"None", "Mace", "Leather Glvs.", "Spectre Snare"}
                             << QColor(192, 192, 192) << false;
-    QTest::newRow("game 2") << 2 << QStringList{"None", "Long Bow", "Leather Glvs", "Spectre Snare"}
+    QTest::newRow("game 2") << dunmarrow::Game::Two
+                            << QStringList{"None", "Long Bow", "Leather Glvs", "Spectre Snare"}
                             << QColor(255, 255, 0) << true;
 }
 
 void WindowTest::settingTheGameFillsItsNames() {
-    QFETCH(int, game);
+    QFETCH(dunmarrow::Game, game);
     QFETCH(QStringList, names);
     QFETCH(QColor, heading);
     QFETCH(bool, usesEnabled);
 
-    editor_->form().setGame(static_cast<dunmarrow::Game>(game));
+    editor_->form().setGame(game);
     for (int slot = 1; slot <= 8; ++slot) {
         const QComboBox* list = child<QComboBox>(editor_->window.get(), itemList(slot));
         QCOMPARE(list->count(), 128);
@@ -439,25 +411,26 @@ void WindowTest::settingTheGameFillsItsNames() {
         const int positions[] = {0, 8, 18, 127};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(list->itemText(positions[i]), names[i]);
+            // Each entry also carries its code as its data, as the design asks of the lists.
             QCOMPARE(list->itemData(positions[i]).toInt(), positions[i]);
         }
-        const QLineEdit* uses = child<QLineEdit>(editor_->window.get(), usesField(slot));
+        const QLineEdit* uses = child<QLineEdit>(editor_->window.get(), usesName(slot));
         QCOMPARE(uses->isEnabled(), usesEnabled);
         QVERIFY(uses->text().isEmpty());
     }
     QCOMPARE(
-        child<QLabel>(editor_->window.get(), "lblItemExtra")->palette().color(QPalette::WindowText),
+        child<QLabel>(editor_->window.get(), kUsesHeading)->palette().color(QPalette::WindowText),
         heading);
 }
 
 void WindowTest::switchingGamesSwitchesUsesColumn() {
     editor_->open(editor_->files.write("hero.tw", game2Record(12, 7)));
-    QLineEdit* uses3 = child<QLineEdit>(editor_->window.get(), usesField(3));
+    QLineEdit* uses3 = child<QLineEdit>(editor_->window.get(), usesName(3));
     QCOMPARE(uses3->text(), QStringLiteral("7"));
 
     editor_->form().setGame(dunmarrow::Game::One);
     for (int slot = 1; slot <= 8; ++slot) {
-        const QLineEdit* uses = child<QLineEdit>(editor_->window.get(), usesField(slot));
+        const QLineEdit* uses = child<QLineEdit>(editor_->window.get(), usesName(slot));
         QVERIFY(!uses->isEnabled());
         QVERIFY(uses->text().isEmpty());
     }
@@ -506,13 +479,13 @@ void WindowTest::pickPresetsUses() {
     QVERIFY(editor_->script->messages.isEmpty());
     QComboBox* list = child<QComboBox>(editor_->window.get(), itemList(3));
     list->setCurrentIndex(code);
-    QCOMPARE(child<QLineEdit>(editor_->window.get(), usesField(3))->text(), uses);
+    QCOMPARE(child<QLineEdit>(editor_->window.get(), usesName(3))->text(), uses);
 }
 
 void WindowTest::repickingAfterEditPresetsAgain() {
     editor_->open(editor_->files.write("hero.tw", game2Record(1, 3)));
     QComboBox* list = child<QComboBox>(editor_->window.get(), itemList(3));
-    QLineEdit* uses = child<QLineEdit>(editor_->window.get(), usesField(3));
+    QLineEdit* uses = child<QLineEdit>(editor_->window.get(), usesName(3));
     QCOMPARE(uses->text(), QStringLiteral("3"));
 
     // The user picks the entry that is already selected from the drop-down list.
@@ -554,7 +527,7 @@ void WindowTest::typedTextSelectsByName() {
     QCOMPARE(list->currentIndex(), position);
     QCOMPARE(list->currentText(), shown);
     if (position >= 0) {
-        QCOMPARE(child<QLineEdit>(editor_->window.get(), usesField(3))->text(),
+        QCOMPARE(child<QLineEdit>(editor_->window.get(), usesName(3))->text(),
                  QStringLiteral("255"));
     }
 }
@@ -576,9 +549,9 @@ void WindowTest::storedUsesReplacePresets() {
     editor_->open(editor_->files.write("hero.tw", game2Record(12, 7)));
     QCOMPARE(child<QComboBox>(editor_->window.get(), itemList(3))->currentText(),
              QStringLiteral("Leather Armor"));
-    QCOMPARE(child<QLineEdit>(editor_->window.get(), usesField(3))->text(), QStringLiteral("7"));
+    QCOMPARE(child<QLineEdit>(editor_->window.get(), usesName(3))->text(), QStringLiteral("7"));
     // Every other slot holds "None", whose preset would be 0: the stored 0 shows.
-    QCOMPARE(child<QLineEdit>(editor_->window.get(), usesField(1))->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLineEdit>(editor_->window.get(), usesName(1))->text(), QStringLiteral("0"));
 }
 
 void WindowTest::captionIsTheProgramsName() {
@@ -597,22 +570,21 @@ void WindowTest::everyItemOfBothGames_data() {
 // Every list shows every item under the game's own name at the position of its code, and
 // picking it in a slot of game 2 presets the slot's uses count.
 void WindowTest::everyItemOfBothGames() {
-    QFETCH(int, game);
-    editor_->form().setGame(static_cast<dunmarrow::Game>(game));
+    QFETCH(dunmarrow::Game, game);
+    editor_->form().setGame(game);
     for (int slot = 1; slot <= 8; ++slot) {
         QComboBox* list = child<QComboBox>(editor_->window.get(), itemList(slot));
-        const QLineEdit* uses = child<QLineEdit>(editor_->window.get(), usesField(slot));
+        const QLineEdit* uses = child<QLineEdit>(editor_->window.get(), usesName(slot));
         QCOMPARE(list->count(), static_cast<int>(kItemNameFacts.size()));
         for (int code = 0; code < list->count(); ++code) {
             const ItemNameFact& names = kItemNameFacts[static_cast<std::size_t>(code)];
-            QCOMPARE(list->itemText(code),
-                     QString::fromLatin1(game == 1 ? names.game1 : names.game2));
+            QCOMPARE(list->itemText(code), QString::fromLatin1(names.of(game)));
             list->setCurrentIndex(code);
             const bool none = std::find(kCodesPresetToNoUses.begin(), kCodesPresetToNoUses.end(),
                                         code) != kCodesPresetToNoUses.end();
-            QCOMPARE(uses->text(), game == 1 ? QString()
-                                   : none    ? QStringLiteral("0")
-                                             : QStringLiteral("255"));
+            QCOMPARE(uses->text(), game == dunmarrow::Game::One ? QString()
+                                   : none                       ? QStringLiteral("0")
+                                                                : QStringLiteral("255"));
         }
     }
 }
