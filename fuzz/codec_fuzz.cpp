@@ -101,14 +101,17 @@ public:
         std::memcpy(bytes_.data() + offset, bytes.data(), length);
         return length;
     }
-    std::optional<SystemError> flush(FileHandle file) override {
+    dunmarrow::SystemResult<dunmarrow::Done> flush(FileHandle file) override {
         checkOpen(file);
-        return interrupted() ? std::optional(interruption()) : std::nullopt;
+        if (interrupted()) {
+            return interruption();
+        }
+        return dunmarrow::Done{};
     }
-    std::optional<SystemError> close(FileHandle file) override {
+    dunmarrow::SystemResult<dunmarrow::Done> close(FileHandle file) override {
         checkOpen(file);
         open_ = false;
-        return std::nullopt;
+        return dunmarrow::Done{};
     }
 
 private:

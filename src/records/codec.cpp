@@ -118,24 +118,19 @@ std::optional<CharacterProblem> whatIsInvalid(const Character& character) {
 
 // ---- File calls --------------------------------------------------------------------------
 
-FileError failure(FileErrorKind kind, std::optional<SystemError> system = std::nullopt,
+FileError failure(FileErrorKind kind, const SystemError* system = nullptr,
                   bool mayBeChanged = false, std::optional<ByteCount> progress = std::nullopt) {
     FileError error{kind, 0, {}, mayBeChanged, progress};
-    if (system) {
+    if (system != nullptr) {
         error.systemError = system->code;
-        error.systemMessage = std::move(system->message);
+        error.systemMessage = system->message;
     }
     return error;
 }
 
-bool wasInterrupted(const std::optional<SystemError>& result) {
-    return result && result->interrupted();
-}
-
 template <typename Value>
 bool wasInterrupted(const SystemResult<Value>& result) {
-    const auto* error = std::get_if<SystemError>(&result);
-    return error != nullptr && error->interrupted();
+    return !result.ok() && result.error().interrupted();
 }
 
 // Makes the call again for as long as it is interrupted before doing anything.
@@ -158,7 +153,7 @@ public:
     // Closed after a failure, which is the one worth reporting; how this close goes is not.
     ~RecordFile() {
         if (handle_) {
-            files_.close(*handle_);
+            static_cast<void>(files_.close(*handle_));
         }
     }
 
@@ -166,24 +161,24 @@ public:
     std::optional<FileError> open(const std::filesystem::path& path, OpenMode mode,
                                   std::size_t recordBytes) {
         auto opened = uninterrupted([&] { return files_.open(path, mode); });
-        if (auto* error = std::get_if<SystemError>(&opened)) {
+        if (!opened.ok()) {
             // Opening a folder for writing fails before the query could tell what it is.
-            const bool folder = error->kind == SystemError::Kind::IsFolder;
+            const bool folder = opened.error().kind == SystemError::Kind::IsFolder;
             return failure(folder ? FileErrorKind::NotRegularFile : FileErrorKind::CannotOpen,
-                           std::move(*error));
+                           &opened.error());
         }
-        handle_ = std::get<FileHandle>(opened);
+        handle_ = opened.value();
 
         auto queried = uninterrupted([&] { return files_.query(*handle_); });
-        if (auto* error = std::get_if<SystemError>(&queried)) {
-            return failure(FileErrorKind::ReadFailed, std::move(*error));
+        if (!queried.ok()) {
+            return failure(FileErrorKind::ReadFailed, &queried.error());
         }
-        const FileInfo info = std::get<FileInfo>(queried);
+        const FileInfo info = queried.value();
         if (!info.regular) {
             return failure(FileErrorKind::NotRegularFile);
         }
         if (info.size < recordBytes) {
-            return failure(FileErrorKind::TooShort, std::nullopt, false,
+            return failure(FileErrorKind::TooShort, nullptr, false,
                            ByteCount{static_cast<std::size_t>(info.size), recordBytes});
         }
         return std::nullopt;
@@ -195,12 +190,12 @@ public:
         while (done < record.size()) {
             auto got =
                 uninterrupted([&] { return files_.readAt(*handle_, record.subspan(done), done); });
-            if (auto* error = std::get_if<SystemError>(&got)) {
-                return failure(FileErrorKind::ReadFailed, std::move(*error));
+            if (!got.ok()) {
+                return failure(FileErrorKind::ReadFailed, &got.error());
             }
-            const std::size_t count = std::get<std::size_t>(got);
+            const std::size_t count = got.value();
             if (count == 0 || count > record.size() - done) {
-                return failure(FileErrorKind::ReadFailed, std::nullopt, false,
+                return failure(FileErrorKind::ReadFailed, nullptr, false,
                                ByteCount{done, record.size()});
             }
             done += count;
@@ -215,13 +210,13 @@ public:
         while (done < record.size()) {
             auto put =
                 uninterrupted([&] { return files_.writeAt(*handle_, record.subspan(done), done); });
-            if (auto* error = std::get_if<SystemError>(&put)) {
-                return failure(FileErrorKind::WriteFailed, std::move(*error), true,
+            if (!put.ok()) {
+                return failure(FileErrorKind::WriteFailed, &put.error(), true,
                                ByteCount{done, record.size()});
             }
-            const std::size_t count = std::get<std::size_t>(put);
+            const std::size_t count = put.value();
             if (count == 0 || count > record.size() - done) {
-                return failure(FileErrorKind::WriteFailed, std::nullopt, true,
+                return failure(FileErrorKind::WriteFailed, nullptr, true,
                                ByteCount{done, record.size()});
             }
             done += count;
@@ -230,8 +225,9 @@ public:
     }
 
     std::optional<FileError> flush() {
-        if (auto error = uninterrupted([&] { return files_.flush(*handle_); })) {
-            return failure(FileErrorKind::FlushFailed, std::move(*error), written_);
+        const auto flushed = uninterrupted([&] { return files_.flush(*handle_); });
+        if (!flushed.ok()) {
+            return failure(FileErrorKind::FlushFailed, &flushed.error(), written_);
         }
         return std::nullopt;
     }
@@ -239,10 +235,10 @@ public:
     // An interrupted close has still released the handle, and any written data has been
     // flushed before, so it is no failure; it must not be retried.
     std::optional<FileError> close() {
-        auto error = files_.close(*handle_);
+        const auto closed = files_.close(*handle_);
         handle_.reset();
-        if (error && !error->interrupted()) {
-            return failure(FileErrorKind::CloseFailed, std::move(*error), written_);
+        if (!closed.ok() && !closed.error().interrupted()) {
+            return failure(FileErrorKind::CloseFailed, &closed.error(), written_);
         }
         return std::nullopt;
     }
