@@ -64,7 +64,7 @@ void BM_Load(benchmark::State& state) {
     for (auto _ : state) {
         auto result = dunmarrow::loadCharacter(path, gameOf(state));
         if (!result.ok()) {
-            state.SkipWithError(result.error().describe().c_str());
+            state.SkipWithError("the load failed");
             break;
         }
         benchmark::DoNotOptimize(result);
@@ -108,14 +108,14 @@ void BM_Save(benchmark::State& state) {
     const std::filesystem::path path = files().path(gameOf(state));  // as the window passes it
     auto loaded = dunmarrow::loadCharacter(path, gameOf(state));
     if (!loaded.ok()) {
-        state.SkipWithError(loaded.error().describe().c_str());
+        state.SkipWithError("the load failed");
         return;
     }
-    dunmarrow::Character character = loaded.character();
+    dunmarrow::Character character = loaded.value();
     for (auto _ : state) {
         ++character.gold;
-        if (auto error = dunmarrow::saveCharacter(path, gameOf(state), character)) {
-            state.SkipWithError(error->describe().c_str());
+        if (!dunmarrow::saveCharacter(path, gameOf(state), character).ok()) {
+            state.SkipWithError("the save failed");
             break;
         }
     }
@@ -178,10 +178,10 @@ void BM_SaveInTurns(benchmark::State& state) {
     const std::filesystem::path path = files().path(game);
     auto loaded = dunmarrow::loadCharacter(path, game);
     if (!loaded.ok()) {
-        state.SkipWithError(loaded.error().describe().c_str());
+        state.SkipWithError("the load failed");
         return;
     }
-    dunmarrow::Character character = loaded.character();
+    dunmarrow::Character character = loaded.value();
     std::vector<unsigned char> record(dunmarrow::recordSize(game), 'y');
     record[4] = '\0';
     bool codecFirst = true;
@@ -192,7 +192,7 @@ void BM_SaveInTurns(benchmark::State& state) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool codecTurn = (turn == 0) == codecFirst;
             const auto start = Clock::now();
-            const bool done = codecTurn ? !dunmarrow::saveCharacter(path, game, character)
+            const bool done = codecTurn ? dunmarrow::saveCharacter(path, game, character).ok()
                                         : durableWrite(path, record);
             taken[codecTurn ? 0 : 1] = Clock::now() - start;
             if (!done) {

@@ -187,11 +187,11 @@ void openInTurns(benchmark::State& state, Side timed) {
             return editor.form->game() == Game::Two;
         },
         [&] {
-            const dunmarrow::LoadResult loaded =
+            const dunmarrow::Outcome<dunmarrow::Character> loaded =
                 dunmarrow::loadCharacter(dunmarrow::systemPath(paths[bareNext]), Game::Two);
             bareNext ^= 1;
             if (loaded.ok()) {
-                form.show(loaded.character());
+                form.show(loaded.value());
             }
             return loaded.ok();
         });
@@ -210,7 +210,7 @@ void saveInTurns(benchmark::State& state, Side timed) {
             editor.save();  // a failure ends the run (PathInteraction)
             return true;
         },
-        [&] { return !dunmarrow::saveCharacter(path, Game::Two, form.read()); });
+        [&] { return dunmarrow::saveCharacter(path, Game::Two, form.read()).ok(); });
 }
 
 void BM_Open(benchmark::State& state) {

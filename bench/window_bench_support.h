@@ -55,7 +55,8 @@ public:
             qFatal("cannot write %s", qPrintable(path));
         }
         file.close();
-        if (dunmarrow::saveCharacter(dunmarrow::systemPath(path), game, sampleCharacter(variant))) {
+        if (!dunmarrow::saveCharacter(dunmarrow::systemPath(path), game, sampleCharacter(variant))
+                 .ok()) {
             qFatal("cannot save into %s", qPrintable(path));
         }
         return path;

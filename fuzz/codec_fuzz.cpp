@@ -19,6 +19,7 @@
 
 #include "character.h"
 #include "codec.h"
+#include "failure_facts.h"
 #include "format_facts.h"
 
 namespace {
@@ -100,14 +101,17 @@ public:
         std::memcpy(bytes_.data() + offset, bytes.data(), length);
         return length;
     }
-    std::optional<SystemError> flush(FileHandle file) override {
+    dunmarrow::SystemResult<dunmarrow::Done> flush(FileHandle file) override {
         checkOpen(file);
-        return interrupted() ? std::optional(interruption()) : std::nullopt;
+        if (interrupted()) {
+            return interruption();
+        }
+        return dunmarrow::Done{};
     }
-    std::optional<SystemError> close(FileHandle file) override {
+    dunmarrow::SystemResult<dunmarrow::Done> close(FileHandle file) override {
         checkOpen(file);
         open_ = false;
-        return std::nullopt;
+        return dunmarrow::Done{};
     }
 
 private:
@@ -140,32 +144,34 @@ private:
 
 void checkGame(const Bytes& file, Game game, std::uint32_t seed) {
     MemoryFile original(file, seed);
-    const dunmarrow::LoadResult loaded = dunmarrow::loadCharacter("original", game, original);
+    const dunmarrow::Outcome<dunmarrow::Character> loaded =
+        dunmarrow::loadCharacter("original", game, original);
     require(!original.isOpen(), "the load left the file open", game);
     require(original.bytes() == file, "the load changed the file", game);
 
     if (!loaded.ok()) {
-        require(loaded.error().kind == dunmarrow::FileErrorKind::TooShort &&
+        require(loaded.fileError()->kind == dunmarrow::FileErrorKind::TooShort &&
                     file.size() < dunmarrow::testing::formatOf(game).recordSize,
                 "a whole record did not load", game);
         MemoryFile copy(file, seed + 1);
         const auto refused = dunmarrow::saveCharacter("copy", game, Character{}, copy);
-        require(refused && refused->kind == dunmarrow::FileErrorKind::TooShort &&
-                    !refused->fileMayBeChanged,
+        require(refused.fileError() != nullptr &&
+                    refused.fileError()->kind == dunmarrow::FileErrorKind::TooShort &&
+                    !refused.fileError()->fileMayBeChanged,
                 "a file too short for a record was not refused", game);
         require(copy.bytes() == file && !copy.isOpen(), "a refused save changed the file", game);
         return;
     }
 
     // The window shows and saves at most 14 characters of a name that fills its whole field.
-    Character character = loaded.character();
+    Character character = loaded.value();
     if (character.name.size() > dunmarrow::testing::kNameLength) {
         character.name.resize(dunmarrow::testing::kNameLength);
     }
     MemoryFile copy(file, seed + 2);
-    if (const auto error = dunmarrow::saveCharacter("copy", game, character, copy)) {
+    if (const auto copied = dunmarrow::saveCharacter("copy", game, character, copy); !copied.ok()) {
         std::fprintf(stderr, "game %d: the loaded character was not saved: %s\n",
-                     static_cast<int>(game), error->describe().c_str());
+                     static_cast<int>(game), dunmarrow::factsOf(copied.error()).c_str());
         std::abort();
     }
     require(!copy.isOpen(), "the save left the file open", game);
@@ -183,10 +189,11 @@ void checkGame(const Bytes& file, Game game, std::uint32_t seed) {
     }
 
     MemoryFile saved(copy.bytes(), seed + 3);
-    const dunmarrow::LoadResult reloaded = dunmarrow::loadCharacter("copy", game, saved);
+    const dunmarrow::Outcome<dunmarrow::Character> reloaded =
+        dunmarrow::loadCharacter("copy", game, saved);
     require(reloaded.ok(), "the saved copy does not load", game);
-    require(reloaded.character() == character, "the saved copy loads as another character", game);
-    require(!dunmarrow::saveCharacter("copy", game, character, saved).has_value() &&
+    require(reloaded.value() == character, "the saved copy loads as another character", game);
+    require(dunmarrow::saveCharacter("copy", game, character, saved).ok() &&
                 saved.bytes() == copy.bytes(),
             "saving the same character again changed the file", game);
 }

@@ -59,8 +59,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     file.close();
-    if (dunmarrow::saveCharacter(dunmarrow::systemPath(path), dunmarrow::Game::Two,
-                                 sampleCharacter())) {
+    if (!dunmarrow::saveCharacter(dunmarrow::systemPath(path), dunmarrow::Game::Two,
+                                  sampleCharacter())
+             .ok()) {
         return 1;
     }
 

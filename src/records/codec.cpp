@@ -100,19 +100,17 @@ void encodeRecord(const Layout& layout, const Character& character, Bytes record
 }
 
 // Why the character cannot be stored, or nothing when it can.
-std::optional<std::string> whatIsInvalid(const Character& character) {
+std::optional<CharacterProblem> whatIsInvalid(const Character& character) {
+    using Kind = CharacterProblem::Kind;
     if (character.name.size() > kMaxNameBytes) {
-        return "the name is " + std::to_string(character.name.size()) + " bytes long, at most " +
-               std::to_string(kMaxNameBytes) + " fit";
+        return CharacterProblem{Kind::NameTooLong, 0, character.name.size()};
     }
     if (character.name.find('\0') != std::string::npos) {
-        return std::string("the name contains a 0 byte");
+        return CharacterProblem{Kind::NameHasZeroByte};
     }
     for (std::size_t slot = 0; slot < character.items.size(); ++slot) {
         if (character.items[slot] > kHighestItemCode) {
-            return "item slot " + std::to_string(slot + 1) + " holds code " +
-                   std::to_string(character.items[slot]) + ", codes go up to " +
-                   std::to_string(kHighestItemCode);
+            return CharacterProblem{Kind::ItemCodeTooHigh, slot + 1, character.items[slot]};
         }
     }
     return std::nullopt;
@@ -120,28 +118,19 @@ std::optional<std::string> whatIsInvalid(const Character& character) {
 
 // ---- File calls --------------------------------------------------------------------------
 
-FileError failure(FileErrorKind kind, std::optional<SystemError> system = std::nullopt,
-                  bool mayBeChanged = false, std::string detail = {}) {
-    FileError error{kind, 0, {}, mayBeChanged, std::move(detail)};
-    if (system) {
+FileError failure(FileErrorKind kind, const SystemError* system = nullptr,
+                  bool mayBeChanged = false, std::optional<ByteCount> progress = std::nullopt) {
+    FileError error{kind, 0, {}, mayBeChanged, progress};
+    if (system != nullptr) {
         error.systemError = system->code;
-        error.systemMessage = std::move(system->message);
+        error.systemMessage = system->message;
     }
     return error;
 }
 
-std::string progress(std::size_t done, std::size_t total) {
-    return std::to_string(done) + " of " + std::to_string(total) + " bytes";
-}
-
-bool wasInterrupted(const std::optional<SystemError>& result) {
-    return result && result->interrupted();
-}
-
 template <typename Value>
 bool wasInterrupted(const SystemResult<Value>& result) {
-    const auto* error = std::get_if<SystemError>(&result);
-    return error != nullptr && error->interrupted();
+    return !result.ok() && result.error().interrupted();
 }
 
 // Makes the call again for as long as it is interrupted before doing anything.
@@ -164,7 +153,7 @@ public:
     // Closed after a failure, which is the one worth reporting; how this close goes is not.
     ~RecordFile() {
         if (handle_) {
-            files_.close(*handle_);
+            static_cast<void>(files_.close(*handle_));
         }
     }
 
@@ -172,25 +161,25 @@ public:
     std::optional<FileError> open(const std::filesystem::path& path, OpenMode mode,
                                   std::size_t recordBytes) {
         auto opened = uninterrupted([&] { return files_.open(path, mode); });
-        if (auto* error = std::get_if<SystemError>(&opened)) {
+        if (!opened.ok()) {
             // Opening a folder for writing fails before the query could tell what it is.
-            const bool folder = error->kind == SystemError::Kind::IsFolder;
+            const bool folder = opened.error().kind == SystemError::Kind::IsFolder;
             return failure(folder ? FileErrorKind::NotRegularFile : FileErrorKind::CannotOpen,
-                           std::move(*error));
+                           &opened.error());
         }
-        handle_ = std::get<FileHandle>(opened);
+        handle_ = opened.value();
 
         auto queried = uninterrupted([&] { return files_.query(*handle_); });
-        if (auto* error = std::get_if<SystemError>(&queried)) {
-            return failure(FileErrorKind::ReadFailed, std::move(*error));
+        if (!queried.ok()) {
+            return failure(FileErrorKind::ReadFailed, &queried.error());
         }
-        const FileInfo info = std::get<FileInfo>(queried);
+        const FileInfo info = queried.value();
         if (!info.regular) {
             return failure(FileErrorKind::NotRegularFile);
         }
         if (info.size < recordBytes) {
-            return failure(FileErrorKind::TooShort, std::nullopt, false,
-                           progress(static_cast<std::size_t>(info.size), recordBytes));
+            return failure(FileErrorKind::TooShort, nullptr, false,
+                           ByteCount{static_cast<std::size_t>(info.size), recordBytes});
         }
         return std::nullopt;
     }
@@ -201,13 +190,13 @@ public:
         while (done < record.size()) {
             auto got =
                 uninterrupted([&] { return files_.readAt(*handle_, record.subspan(done), done); });
-            if (auto* error = std::get_if<SystemError>(&got)) {
-                return failure(FileErrorKind::ReadFailed, std::move(*error));
+            if (!got.ok()) {
+                return failure(FileErrorKind::ReadFailed, &got.error());
             }
-            const std::size_t count = std::get<std::size_t>(got);
+            const std::size_t count = got.value();
             if (count == 0 || count > record.size() - done) {
-                return failure(FileErrorKind::ReadFailed, std::nullopt, false,
-                               "it ended after " + progress(done, record.size()));
+                return failure(FileErrorKind::ReadFailed, nullptr, false,
+                               ByteCount{done, record.size()});
             }
             done += count;
         }
@@ -221,14 +210,14 @@ public:
         while (done < record.size()) {
             auto put =
                 uninterrupted([&] { return files_.writeAt(*handle_, record.subspan(done), done); });
-            if (auto* error = std::get_if<SystemError>(&put)) {
-                return failure(FileErrorKind::WriteFailed, std::move(*error), true,
-                               "after " + progress(done, record.size()));
+            if (!put.ok()) {
+                return failure(FileErrorKind::WriteFailed, &put.error(), true,
+                               ByteCount{done, record.size()});
             }
-            const std::size_t count = std::get<std::size_t>(put);
+            const std::size_t count = put.value();
             if (count == 0 || count > record.size() - done) {
-                return failure(FileErrorKind::WriteFailed, std::nullopt, true,
-                               "the system stopped after " + progress(done, record.size()));
+                return failure(FileErrorKind::WriteFailed, nullptr, true,
+                               ByteCount{done, record.size()});
             }
             done += count;
         }
@@ -236,8 +225,9 @@ public:
     }
 
     std::optional<FileError> flush() {
-        if (auto error = uninterrupted([&] { return files_.flush(*handle_); })) {
-            return failure(FileErrorKind::FlushFailed, std::move(*error), written_);
+        const auto flushed = uninterrupted([&] { return files_.flush(*handle_); });
+        if (!flushed.ok()) {
+            return failure(FileErrorKind::FlushFailed, &flushed.error(), written_);
         }
         return std::nullopt;
     }
@@ -245,10 +235,10 @@ public:
     // An interrupted close has still released the handle, and any written data has been
     // flushed before, so it is no failure; it must not be retried.
     std::optional<FileError> close() {
-        auto error = files_.close(*handle_);
+        const auto closed = files_.close(*handle_);
         handle_.reset();
-        if (error && !error->interrupted()) {
-            return failure(FileErrorKind::CloseFailed, std::move(*error), written_);
+        if (!closed.ok() && !closed.error().interrupted()) {
+            return failure(FileErrorKind::CloseFailed, &closed.error(), written_);
         }
         return std::nullopt;
     }
@@ -261,48 +251,11 @@ private:
 
 }  // namespace
 
-std::string FileError::describe() const {
-    std::string text;
-    switch (kind) {
-        case FileErrorKind::CannotOpen:
-            text = "the file could not be opened";
-            break;
-        case FileErrorKind::NotRegularFile:
-            text = "the path does not name a regular file";
-            break;
-        case FileErrorKind::TooShort:
-            text = "the file is too short to hold a character";
-            break;
-        case FileErrorKind::ReadFailed:
-            text = "the file could not be read";
-            break;
-        case FileErrorKind::WriteFailed:
-            text = "the file could not be written";
-            break;
-        case FileErrorKind::FlushFailed:
-            text = "the changes could not be flushed to storage";
-            break;
-        case FileErrorKind::CloseFailed:
-            text = "the file could not be closed";
-            break;
-        case FileErrorKind::InvalidCharacter:
-            text = "the character cannot be saved";
-            break;
-    }
-    if (!detail.empty()) {
-        text += kind == FileErrorKind::InvalidCharacter ? ": " + detail : " (" + detail + ")";
-    }
-    if (!systemMessage.empty()) {
-        text += ": " + systemMessage;
-    }
-    return text;
-}
-
 std::size_t recordSize(Game game) {
     return layoutFor(game).recordSize;
 }
 
-LoadResult loadCharacter(const std::filesystem::path& path, Game game, FileAccess& files) {
+Outcome<Character> loadCharacter(const std::filesystem::path& path, Game game, FileAccess& files) {
     const Layout& layout = layoutFor(game);
     std::vector<unsigned char> record(layout.recordSize);
     RecordFile file(files);
@@ -318,30 +271,33 @@ LoadResult loadCharacter(const std::filesystem::path& path, Game game, FileAcces
     return decodeRecord(layout, record);
 }
 
-std::optional<FileError> saveCharacter(const std::filesystem::path& path, Game game,
-                                       const Character& character, FileAccess& files) {
-    if (auto reason = whatIsInvalid(character)) {
-        return failure(FileErrorKind::InvalidCharacter, std::nullopt, false, std::move(*reason));
+Outcome<Done> saveCharacter(const std::filesystem::path& path, Game game,
+                            const Character& character, FileAccess& files) {
+    if (auto problem = whatIsInvalid(character)) {
+        return *problem;
     }
     const Layout& layout = layoutFor(game);
     std::vector<unsigned char> record(layout.recordSize);
     RecordFile file(files);
-    if (auto error = file.open(path, OpenMode::Patch, record.size())) {
-        return error;
-    }
     // The bytes between the fields are written back as they are now on disk, so one write of
     // the whole record changes only what the layout owns.
+    if (auto error = file.open(path, OpenMode::Patch, record.size())) {
+        return std::move(*error);
+    }
     if (auto error = file.read(record)) {
-        return error;
+        return std::move(*error);
     }
     encodeRecord(layout, character, record);
     if (auto error = file.write(record)) {
-        return error;
+        return std::move(*error);
     }
     if (auto error = file.flush()) {
-        return error;
+        return std::move(*error);
     }
-    return file.close();
+    if (auto error = file.close()) {
+        return std::move(*error);
+    }
+    return Done{};
 }
 
 }  // namespace dunmarrow

@@ -8,45 +8,73 @@
 #include "character.h"
 #include "file_access.h"
 #include "game.h"
+#include "result.h"
 
 namespace dunmarrow {
 
-// Why a load or a save failed.
+// Which step on the file failed.
 enum class FileErrorKind {
-    CannotOpen,        // the open failed: missing file, no permission, read-only file system...
-    NotRegularFile,    // a folder, FIFO, device or socket
-    TooShort,          // shorter than the game's record
-    ReadFailed,        // a read failed or ended early
-    WriteFailed,       // a write failed
-    FlushFailed,       // the data could not be flushed to storage
-    CloseFailed,       // the close reported an error
-    InvalidCharacter,  // the character cannot be stored (save only): see detail
+    CannotOpen,      // the open failed: missing file, no permission, read-only file system...
+    NotRegularFile,  // a folder, FIFO, device or socket
+    TooShort,        // shorter than the game's record
+    ReadFailed,      // a read failed or ended early
+    WriteFailed,     // a write failed
+    FlushFailed,     // the data could not be flushed to storage
+    CloseFailed,     // the close reported an error
 };
 
+// A count of bytes against the record's size: e.g. 40 of 77.
+struct ByteCount {
+    std::size_t done = 0;
+    std::size_t total = 0;
+
+    constexpr bool operator==(const ByteCount&) const = default;
+};
+
+// A step on the file that failed, in facts; the window puts them into words.
 struct FileError {
     FileErrorKind kind = FileErrorKind::CannotOpen;
     int systemError = 0;            // the system's number for the failure; 0 when none
     std::string systemMessage;      // the system's own words for it
     bool fileMayBeChanged = false;  // true only when a write may have reached the file
-    std::string detail;             // extra words, e.g. "40 of 77 bytes" or what is invalid
+    // TooShort: the file's size against the record's. ReadFailed and WriteFailed: how far the
+    // record got before the file ended (no system error) or the call failed; nothing when the
+    // first call failed.
+    std::optional<ByteCount> progress;
 
-    // One sentence in plain words, with the system's reason, e.g.
-    // "the file could not be opened: No such file or directory".
-    std::string describe() const;
+    bool operator==(const FileError&) const = default;
 };
 
-// A loaded character, or why it could not be loaded.
-class LoadResult {
+// Why a character cannot be stored, found before the file is opened.
+struct CharacterProblem {
+    enum class Kind {
+        NameTooLong,      // value: the name's length in bytes
+        NameHasZeroByte,  // a byte 0 would end the name early
+        ItemCodeTooHigh,  // slot (from 1) holds the code value
+    };
+    Kind kind = Kind::NameTooLong;
+    std::size_t slot = 0;
+    std::size_t value = 0;
+
+    bool operator==(const CharacterProblem&) const = default;
+};
+
+// Why an open or a save failed: a step on the file, or (save only) the character itself.
+using Failure = std::variant<FileError, CharacterProblem>;
+
+// What a load or a save reports: the loaded character, or Done; or why it failed.
+template <typename Value>
+class Outcome : public Result<Value, Failure> {
 public:
-    LoadResult(Character character) : value_(std::move(character)) {}
-    LoadResult(FileError error) : value_(std::move(error)) {}
+    using Result<Value, Failure>::Result;
+    Outcome(FileError error) : Result<Value, Failure>(Failure{std::move(error)}) {}
+    Outcome(CharacterProblem problem) : Result<Value, Failure>(Failure{problem}) {}
 
-    bool ok() const { return std::holds_alternative<Character>(value_); }
-    const Character& character() const { return std::get<Character>(value_); }
-    const FileError& error() const { return std::get<FileError>(value_); }
-
-private:
-    std::variant<Character, FileError> value_;
+    // The failed step on the file, or nothing when the call succeeded or the character was
+    // refused.
+    const FileError* fileError() const {
+        return this->ok() ? nullptr : std::get_if<FileError>(&this->error());
+    }
 };
 
 // Size of the record that each game's file must hold at least (77 and 75 bytes).
@@ -54,14 +82,13 @@ std::size_t recordSize(Game game);
 
 // Reads the whole record and decodes it; no value is handed out unless all of it was read.
 // Opens the file read-only and never creates it.
-LoadResult loadCharacter(const std::filesystem::path& path, Game game,
-                         FileAccess& files = systemFileAccess());
+Outcome<Character> loadCharacter(const std::filesystem::path& path, Game game,
+                                 FileAccess& files = systemFileAccess());
 
 // Writes exactly the bytes that the game's layout owns, in place, and flushes them to storage.
 // The character is checked before the file is opened; the file is never created, truncated or
-// extended. Returns nothing on success.
-std::optional<FileError> saveCharacter(const std::filesystem::path& path, Game game,
-                                       const Character& character,
-                                       FileAccess& files = systemFileAccess());
+// extended.
+Outcome<Done> saveCharacter(const std::filesystem::path& path, Game game,
+                            const Character& character, FileAccess& files = systemFileAccess());
 
 }  // namespace dunmarrow

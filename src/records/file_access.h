@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
-#include <variant>
+
+#include "result.h"
 
 namespace dunmarrow {
 
@@ -25,9 +25,9 @@ struct SystemError {
     bool interrupted() const { return kind == Kind::Interrupted; }
 };
 
-// The value of a call, or why it failed.
+// The value of a call (Done when it has none), or why it failed.
 template <typename Value>
-using SystemResult = std::variant<Value, SystemError>;
+using SystemResult = Result<Value, SystemError>;
 
 // An open file, as the system names it (a descriptor or a handle); only the FileAccess that
 // opened it knows what it means.
@@ -62,9 +62,9 @@ public:
     virtual SystemResult<std::size_t> writeAt(FileHandle file, std::span<const unsigned char> bytes,
                                               std::uint64_t offset) = 0;
     // Makes the written bytes durable on storage.
-    virtual std::optional<SystemError> flush(FileHandle file) = 0;
+    virtual SystemResult<Done> flush(FileHandle file) = 0;
     // Releases the handle, whatever it reports; it must not be closed again.
-    virtual std::optional<SystemError> close(FileHandle file) = 0;
+    virtual SystemResult<Done> close(FileHandle file) = 0;
 };
 
 // The real calls of this system.

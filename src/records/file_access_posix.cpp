@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "file_access.h"
@@ -23,8 +24,11 @@ SystemError lastError() {
     return SystemError{kind, code, std::system_category().message(code)};
 }
 
-std::optional<SystemError> failedIf(bool failed) {
-    return failed ? std::optional(lastError()) : std::nullopt;
+SystemResult<Done> failedIf(bool failed) {
+    if (failed) {
+        return lastError();
+    }
+    return Done{};
 }
 
 int descriptor(FileHandle file) {
@@ -98,7 +102,7 @@ public:
 
     // A save overwrites bytes inside the file without changing its size, so flushing the data
     // is enough to make it durable; the modification time need not be forced out with it.
-    std::optional<SystemError> flush(FileHandle file) override {
+    SystemResult<Done> flush(FileHandle file) override {
 #if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
         return failedIf(::fdatasync(descriptor(file)) != 0);
 #else
@@ -107,7 +111,7 @@ public:
     }
 
     // Linux releases the descriptor even when close reports an error, EINTR included.
-    std::optional<SystemError> close(FileHandle file) override {
+    SystemResult<Done> close(FileHandle file) override {
         return failedIf(::close(descriptor(file)) != 0);
     }
 };

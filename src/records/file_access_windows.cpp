@@ -44,8 +44,11 @@ SystemError lastError() {
     return failure(GetLastError());
 }
 
-std::optional<SystemError> failedIf(bool failed) {
-    return failed ? std::optional(lastError()) : std::nullopt;
+SystemResult<Done> failedIf(bool failed) {
+    if (failed) {
+        return lastError();
+    }
+    return Done{};
 }
 
 HANDLE handleOf(FileHandle file) {
@@ -132,11 +135,11 @@ public:
         return static_cast<std::size_t>(done);
     }
 
-    std::optional<SystemError> flush(FileHandle file) override {
+    SystemResult<Done> flush(FileHandle file) override {
         return failedIf(!FlushFileBuffers(handleOf(file)));
     }
 
-    std::optional<SystemError> close(FileHandle file) override {
+    SystemResult<Done> close(FileHandle file) override {
         return failedIf(!CloseHandle(handleOf(file)));
     }
 };

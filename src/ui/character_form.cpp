@@ -23,31 +23,32 @@ namespace {
 constexpr QSize kDesignClientSize{457, 276};
 
 // Why a number text cannot be stored in a field of the given range, or nothing when it can.
-std::optional<QString> numberProblem(const WholeNumber& number, NumberRange range) {
+std::optional<FieldProblem> numberProblem(const QString& caption, const WholeNumber& number,
+                                          NumberRange range) {
+    using Kind = FieldProblem::Kind;
     switch (number.status) {
         case NumberStatus::Ok:
             return std::nullopt;
         case NumberStatus::NotANumber:
-            return QStringLiteral("is not a number");
+            return FieldProblem{caption, Kind::NotANumber};
         case NumberStatus::BelowSmallest:
-            return QStringLiteral("is below the smallest value it can hold (%1)")
-                .arg(range.smallest);
+            return FieldProblem{caption, Kind::BelowSmallest, range.smallest};
         case NumberStatus::AboveLargest:
-            return QStringLiteral("is above the largest value it can hold (%1)").arg(range.largest);
+            return FieldProblem{caption, Kind::AboveLargest, range.largest};
     }
-    return QStringLiteral("cannot be read");
+    return FieldProblem{caption, Kind::NotANumber};
 }
 
 // Why the name text cannot be stored, or nothing when it can.
-std::optional<QString> nameProblem(const std::u32string& name) {
+std::optional<FieldProblem> nameProblem(const QString& caption, const std::u32string& name) {
+    using Kind = FieldProblem::Kind;
     for (const char32_t letter : name) {
         if (!byteFromCharacter(letter)) {
-            return QStringLiteral("holds the character \"%1\", which a character file cannot store")
-                .arg(QString::fromUcs4(&letter, 1));
+            return FieldProblem{caption, Kind::NoByteFor, 0, QString::fromUcs4(&letter, 1)};
         }
     }
     if (encodeName(name).value_or(std::string()).size() > kMaxNameBytes) {
-        return QStringLiteral("is longer than %1 characters").arg(kMaxNameBytes);
+        return FieldProblem{caption, Kind::NameTooLong, kMaxNameBytes};
     }
     return std::nullopt;
 }
@@ -257,15 +258,15 @@ void CharacterForm::show(const Character& character) {
     }
 }
 
-std::variant<Character, FieldProblem> CharacterForm::read() const {
+Result<Character, FieldProblem> CharacterForm::read() const {
     const std::optional<Game> game = itemNames_->game();
     Character character;
     for (const Field& field : fields_) {
         switch (field.holds) {
             case Holds::Name: {
                 const std::u32string name = field.line->text().toStdU32String();
-                if (const auto reason = nameProblem(name)) {
-                    return FieldProblem{field.caption, *reason};
+                if (auto problem = nameProblem(field.caption, name)) {
+                    return std::move(*problem);
                 }
                 character.name = encodeName(name).value_or(std::string());
                 break;
@@ -273,9 +274,8 @@ std::variant<Character, FieldProblem> CharacterForm::read() const {
             case Holds::ItemList: {
                 const QComboBox* list = field.list;
                 if (list->currentIndex() < 0) {
-                    return FieldProblem{
-                        field.caption,
-                        QStringLiteral("names no item (\"%1\")").arg(list->currentText())};
+                    return FieldProblem{field.caption, FieldProblem::Kind::NamesNoItem, 0,
+                                        list->currentText()};
                 }
                 field.set(character, list->currentIndex());
                 break;
@@ -288,8 +288,8 @@ std::variant<Character, FieldProblem> CharacterForm::read() const {
             case Holds::Number: {
                 const WholeNumber number =
                     toWholeNumber(field.line->text().toStdString(), field.range);
-                if (const auto reason = numberProblem(number, field.range)) {
-                    return FieldProblem{field.caption, *reason};
+                if (auto problem = numberProblem(field.caption, number, field.range)) {
+                    return std::move(*problem);
                 }
                 field.set(character, number.value);
                 break;

@@ -7,12 +7,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 #include <vector>
 
 #include "character.h"
 #include "game.h"
 #include "number.h"
+#include "result.h"
 
 class QComboBox;
 class QLineEdit;
@@ -25,10 +25,20 @@ namespace dunmarrow {
 
 class ItemListModel;
 
-// A field whose text cannot be saved, and why.
+// A field whose text cannot be saved, and why, in facts; the window puts them into words.
 struct FieldProblem {
-    QString field;   // the field's caption, e.g. "Hit Points (Max)"
-    QString reason;  // e.g. "is below the smallest value it can hold (-32768)"
+    enum class Kind {
+        NotANumber,
+        BelowSmallest,  // limit: the smallest value the field holds
+        AboveLargest,   // limit: the largest value the field holds
+        NoByteFor,      // text: the letter of the name that a character file cannot store
+        NameTooLong,    // limit: the most characters a name holds
+        NamesNoItem,    // text: what the item list shows
+    };
+    QString field;  // the field's caption, e.g. "Hit Points (Max)"
+    Kind kind = Kind::NotANumber;
+    std::int64_t limit = 0;
+    QString text{};
 };
 
 // The character's form, the window's central widget: the captions, the fields, the eight item
@@ -55,7 +65,7 @@ public:
 
     // Reads the fields back as a character of the game set, or the first field, in the order
     // the Tab key walks them, that cannot be saved.
-    std::variant<Character, FieldProblem> read() const;
+    Result<Character, FieldProblem> read() const;
 
     // Puts the number fields into a form that can be saved, each on its own: a text that is
     // not a number becomes "0", a number above the largest value its field holds becomes that

@@ -138,18 +138,17 @@ void MainWindow::open() {
 }
 
 void MainWindow::openFile(const QString& path) {
-    std::optional<FileError> failure;
+    Outcome<Done> loaded;
     {
         const BusyCursor busy;
         // Any other path loads nothing.
         if (const auto game = gameOfPath(path)) {
-            failure = loadFile(path, *game);
+            loaded = loadFile(path, *game);
         }
     }
-    if (failure) {
-        interaction_->showMessage(
-            QMessageBox::Warning, texts::loadFailure(),
-            texts::loadFailureDetails(path, QString::fromStdString(failure->describe())));
+    if (!loaded.ok()) {
+        interaction_->showMessage(QMessageBox::Warning, texts::loadFailure(),
+                                  texts::loadFailureDetails(path, texts::reason(loaded.error())));
     }
 }
 
@@ -195,17 +194,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-std::optional<FileError> MainWindow::loadFile(const QString& path, Game game) {
+Outcome<Done> MainWindow::loadFile(const QString& path, Game game) {
     // The whole record is read and checked before anything in the window changes, so that a
     // file that fails leaves the shown character, and the file Save writes it to, as they were.
-    const LoadResult loaded = loadCharacter(systemPath(path), game, *files_);
+    const Outcome<Character> loaded = loadCharacter(systemPath(path), game, *files_);
     if (!loaded.ok()) {
         return loaded.error();
     }
     form_->setGame(game);
-    form_->show(loaded.character());
+    form_->show(loaded.value());
     loadedFile_ = path;
-    return std::nullopt;
+    return Done{};
 }
 
 void MainWindow::save() {
@@ -214,19 +213,19 @@ void MainWindow::save() {
     if (!game || loadedFile_.isEmpty()) {
         return;  // nothing has been loaded, so there is nowhere to save to
     }
-    const auto fields = form_->read();
-    if (const auto* problem = std::get_if<FieldProblem>(&fields)) {
-        interaction_->showMessage(QMessageBox::Warning,
-                                  texts::fieldNotSaved(problem->field, problem->reason));
+    const Result<Character, FieldProblem> fields = form_->read();
+    if (!fields.ok()) {
+        interaction_->showMessage(QMessageBox::Warning, texts::fieldNotSaved(fields.error()));
         return;
     }
-    const auto failure =
-        saveCharacter(systemPath(loadedFile_), *game, std::get<Character>(fields), *files_);
-    if (failure) {
+    const Outcome<Done> saved =
+        saveCharacter(systemPath(loadedFile_), *game, fields.value(), *files_);
+    if (!saved.ok()) {
+        const FileError* fileError = saved.fileError();
         interaction_->showMessage(
             QMessageBox::Warning,
-            texts::saveFailed(loadedFile_, QString::fromStdString(failure->describe()),
-                              failure->fileMayBeChanged));
+            texts::saveFailed(loadedFile_, texts::reason(saved.error()),
+                              fileError != nullptr && fileError->fileMayBeChanged));
     }
 }
 

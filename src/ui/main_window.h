@@ -50,7 +50,7 @@ private:
     void fixFrame();
     void centreOnScreen();
     void openFile(const QString& path);
-    std::optional<FileError> loadFile(const QString& path, Game game);
+    Outcome<Done> loadFile(const QString& path, Game game);
     bool handleFileDrag(QDropEvent* event);
 
     std::unique_ptr<Ui::MainWindow> ui_;

@@ -5,7 +5,14 @@
 #include <QString>
 #include <QStringList>
 
-// The exact texts the window shows.
+#include "codec.h"
+
+namespace dunmarrow {
+struct FieldProblem;
+}
+
+// The exact texts the window shows: every sentence a user reads is made here, from the facts
+// that the codec and the form report.
 namespace dunmarrow::texts {
 
 inline const QString kProgramTitle = QStringLiteral("Dunmarrow Editor");
@@ -42,11 +49,12 @@ inline QString about(QDate today) {
                              .arg(today.daysTo(kPromisedDate));
 }
 
+// Why an open or a save failed, as one lower-case clause with the system's own words at the
+// end, e.g. "the file could not be opened: No such file or directory".
+QString reason(const Failure& failure);
+
 // Save refused because a field cannot be stored.
-inline QString fieldNotSaved(const QString& field, const QString& reason) {
-    return QStringLiteral("The character was not saved: %1 %2.\n\nThe file was not changed.")
-        .arg(field, reason);
-}
+QString fieldNotSaved(const FieldProblem& problem);
 
 // Save failed while the file was opened, read or written.
 inline QString saveFailed(const QString& path, const QString& reason, bool fileMayBeChanged) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "codec.h"
+#include "failure_facts.h"
 #include "faulty_file_access.h"
 #include "record_facts.h"
 #include "temp_files.h"
@@ -131,32 +132,30 @@ TEST_P(PathTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
     const bool regular = std::filesystem::is_regular_file(path);
     const std::optional<Bytes> before = regular ? readFile(path) : std::nullopt;
 
-    const LoadResult loaded = promptly(path, [&] { return loadCharacter(path, game); });
+    const Outcome<Character> loaded = promptly(path, [&] { return loadCharacter(path, game); });
     ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().kind, c.kind) << loaded.error().describe();
-    EXPECT_FALSE(loaded.error().fileMayBeChanged);
+    EXPECT_EQ(loaded.fileError()->kind, c.kind) << factsOf(loaded.error());
+    EXPECT_FALSE(loaded.fileError()->fileMayBeChanged);
 
-    const std::optional<FileError> saved =
+    const Outcome<Done> saved =
         promptly(path, [&] { return saveCharacter(path, game, sampleCharacter()); });
-    ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(saved->kind, c.kind) << saved->describe();
-    EXPECT_FALSE(saved->fileMayBeChanged);
+    ASSERT_NE(saved.fileError(), nullptr);
+    EXPECT_EQ(saved.fileError()->kind, c.kind) << factsOf(saved.error());
+    EXPECT_FALSE(saved.fileError()->fileMayBeChanged);
 
 #ifndef _WIN32  // Windows' codes and words: file_access_windows_test.cpp
     if (c.kind == FileErrorKind::CannotOpen) {
-        // The system's own words for the failure end the sentence.
-        EXPECT_EQ(loaded.error().systemError, ENOENT);
-        EXPECT_EQ(saved->systemError, ENOENT);
-        EXPECT_EQ(loaded.error().describe(),
-                  "the file could not be opened: No such file or directory");
-        EXPECT_EQ(saved->describe(), "the file could not be opened: No such file or directory");
+        // The system's own words for the failure come with it.
+        EXPECT_EQ(loaded.fileError()->systemError, ENOENT);
+        EXPECT_EQ(saved.fileError()->systemError, ENOENT);
+        EXPECT_EQ(loaded.fileError()->systemMessage, "No such file or directory");
+        EXPECT_EQ(saved.fileError()->systemMessage, "No such file or directory");
     }
 #endif
     if (c.kind == FileErrorKind::TooShort) {
-        const std::string detail =
-            std::to_string(before->size()) + " of " + std::to_string(facts.recordSize) + " bytes";
-        EXPECT_EQ(loaded.error().detail, detail);
-        EXPECT_EQ(saved->detail, detail);
+        const ByteCount size{before->size(), facts.recordSize};
+        EXPECT_EQ(loaded.fileError()->progress, size);
+        EXPECT_EQ(saved.fileError()->progress, size);
     }
     EXPECT_EQ(exists(path), existed);
     if (before) {
@@ -184,15 +183,15 @@ TEST(records_ReadOnlyFile, LoadsButIsNotSaved) {
     writeFile(path, file);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
 
-    const LoadResult loaded = loadCharacter(path, Game::One);
-    ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
+    const Outcome<Character> loaded = loadCharacter(path, Game::One);
+    ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
 
-    const std::optional<FileError> saved = saveCharacter(path, Game::One, sampleCharacter());
-    ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(saved->kind, FileErrorKind::CannotOpen);
-    EXPECT_EQ(saved->systemError, EACCES);
-    EXPECT_EQ(saved->describe(), "the file could not be opened: Permission denied");
-    EXPECT_FALSE(saved->fileMayBeChanged);
+    const Outcome<Done> saved = saveCharacter(path, Game::One, sampleCharacter());
+    ASSERT_NE(saved.fileError(), nullptr);
+    EXPECT_EQ(saved.fileError()->kind, FileErrorKind::CannotOpen);
+    EXPECT_EQ(saved.fileError()->systemError, EACCES);
+    EXPECT_EQ(saved.fileError()->systemMessage, "Permission denied");
+    EXPECT_FALSE(saved.fileError()->fileMayBeChanged);
     EXPECT_EQ(differences(readFile(path), file), "");
 }
 #endif
@@ -201,15 +200,15 @@ TEST(records_DeletedFile, SaveAfterDeletionDoesNotCreateIt) {
     TempDir dir;
     const std::string path = dir.path(kGameTwo.fileName);
     writeFile(path, sampleFile(kGameTwo, kGameTwo.recordSize));
-    const LoadResult loaded = loadCharacter(path, Game::Two);
-    ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
+    const Outcome<Character> loaded = loadCharacter(path, Game::Two);
+    ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
     ASSERT_TRUE(std::filesystem::remove(path));
 
-    const std::optional<FileError> saved = saveCharacter(path, Game::Two, loaded.character());
-    ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(saved->kind, FileErrorKind::CannotOpen);
+    const Outcome<Done> saved = saveCharacter(path, Game::Two, loaded.value());
+    ASSERT_NE(saved.fileError(), nullptr);
+    EXPECT_EQ(saved.fileError()->kind, FileErrorKind::CannotOpen);
 #ifndef _WIN32
-    EXPECT_EQ(saved->systemError, ENOENT);
+    EXPECT_EQ(saved.fileError()->systemError, ENOENT);
 #endif
     EXPECT_FALSE(exists(path));
 }
@@ -316,13 +315,13 @@ TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
 
     // What the plain calls give, to compare with.
     writeFile(path, file);
-    const LoadResult plainLoad = loadCharacter(path, game);
+    const Outcome<Character> plainLoad = loadCharacter(path, game);
     ASSERT_TRUE(plainLoad.ok());
     Character edited = sampleCharacter();
     if (game == Game::One) {
         edited.uses = {};
     }
-    ASSERT_EQ(saveCharacter(path, game, edited), std::nullopt);
+    ASSERT_TRUE(saveCharacter(path, game, edited).ok());
     const std::optional<Bytes> plainSave = readFile(path);
     ASSERT_TRUE(plainSave);
     ASSERT_NE(*plainSave, file);
@@ -331,13 +330,18 @@ TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
     FaultyFileAccess files(c.steps);
     std::optional<FileError> error;
     if (c.save) {
-        error = saveCharacter(path, game, edited, files);
+        const Outcome<Done> saved = saveCharacter(path, game, edited, files);
+        if (!saved.ok()) {
+            ASSERT_NE(saved.fileError(), nullptr) << factsOf(saved.error());
+            error = *saved.fileError();
+        }
     } else {
-        const LoadResult loaded = loadCharacter(path, game, files);
+        const Outcome<Character> loaded = loadCharacter(path, game, files);
         if (loaded.ok()) {
-            EXPECT_EQ(loaded.character(), plainLoad.character());
+            EXPECT_EQ(loaded.value(), plainLoad.value());
         } else {
-            error = loaded.error();
+            ASSERT_NE(loaded.fileError(), nullptr) << factsOf(loaded.error());
+            error = *loaded.fileError();
         }
     }
 
@@ -348,15 +352,15 @@ TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
     }
 
     if (!c.kind) {
-        EXPECT_EQ(error, std::nullopt) << error->describe();
+        EXPECT_EQ(error, std::nullopt) << factsOf(*error);
         if (c.save) {
             EXPECT_EQ(differences(readFile(path), *plainSave), "");
         }
         return;
     }
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->kind, *c.kind) << error->describe();
-    EXPECT_EQ(error->systemError, c.systemError) << error->describe();
+    EXPECT_EQ(error->kind, *c.kind) << factsOf(*error);
+    EXPECT_EQ(error->systemError, c.systemError) << factsOf(*error);
     EXPECT_EQ(error->fileMayBeChanged, c.mayBeChanged);
     if (!c.mayBeChanged) {
         EXPECT_EQ(files.callsOf(FileCall::Write), 0);
@@ -377,7 +381,7 @@ TEST(records_SaveWrites, WholeRecordInOneCallThenFlushes) {
     const std::string path = dir.path(kGameOne.fileName);
     writeFile(path, sampleFile(kGameOne, 500));
     FaultyFileAccess files;
-    ASSERT_EQ(saveCharacter(path, Game::One, sampleCharacter(), files), std::nullopt);
+    ASSERT_TRUE(saveCharacter(path, Game::One, sampleCharacter(), files).ok());
     EXPECT_EQ(files.callsOf(FileCall::Open), 1);
     EXPECT_EQ(files.callsOf(FileCall::Write), 1);
     EXPECT_EQ(files.callsOf(FileCall::Flush), 1);
@@ -389,7 +393,7 @@ TEST(records_SaveWrites, WholeRecordInOneCallThenFlushes) {
 struct InvalidCase {
     std::string label;
     std::function<void(Character&)> spoil;
-    std::string detailMentions;
+    CharacterProblem problem;
 };
 
 void PrintTo(const InvalidCase& c, std::ostream* out) {
@@ -397,10 +401,18 @@ void PrintTo(const InvalidCase& c, std::ostream* out) {
 }
 
 const InvalidCase kInvalidCases[] = {
-    {"NameOfFifteenBytes", [](Character& c) { c.name = "ABCDEFGHIJKLMNO"; }, "15"},
-    {"NameWithZeroByte", [](Character& c) { c.name = std::string("AB\0CD", 5); }, "0 byte"},
-    {"ItemCode128InLastSlot", [](Character& c) { c.items[7] = 128; }, "slot 8"},
-    {"ItemCode255InFirstSlot", [](Character& c) { c.items[0] = 255; }, "slot 1"},
+    {"NameOfFifteenBytes",
+     [](Character& c) { c.name = "ABCDEFGHIJKLMNO"; },
+     {CharacterProblem::Kind::NameTooLong, 0, 15}},
+    {"NameWithZeroByte",
+     [](Character& c) { c.name = std::string("AB\0CD", 5); },
+     {CharacterProblem::Kind::NameHasZeroByte}},
+    {"ItemCode128InLastSlot",
+     [](Character& c) { c.items[7] = 128; },
+     {CharacterProblem::Kind::ItemCodeTooHigh, 8, 128}},
+    {"ItemCode255InFirstSlot",
+     [](Character& c) { c.items[0] = 255; },
+     {CharacterProblem::Kind::ItemCodeTooHigh, 1, 255}},
 };
 
 class InvalidCharacterTest : public ::testing::TestWithParam<std::tuple<InvalidCase, Game>> {};
@@ -416,11 +428,9 @@ TEST_P(InvalidCharacterTest, IsRefusedBeforeTheFileIsOpened) {
     Character character = sampleCharacter();
     c.spoil(character);
     FaultyFileAccess files;
-    const std::optional<FileError> error = saveCharacter(path, game, character, files);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->kind, FileErrorKind::InvalidCharacter);
-    EXPECT_FALSE(error->fileMayBeChanged);
-    EXPECT_NE(error->detail.find(c.detailMentions), std::string::npos) << error->detail;
+    const Outcome<Done> saved = saveCharacter(path, game, character, files);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), Failure{c.problem}) << factsOf(saved.error());
     EXPECT_EQ(files.callsOf(FileCall::Open), 0);
     EXPECT_EQ(differences(readFile(path), file), "");
 }
@@ -432,43 +442,6 @@ INSTANTIATE_TEST_SUITE_P(records, InvalidCharacterTest,
                              return std::get<0>(info.param).label + "_" +
                                     formatOf(std::get<1>(info.param)).label;
                          });
-
-// ---- Messages --------------------------------------------------------------------------
-
-struct DescribeCase {
-    FileError error;
-    std::string text;
-};
-
-void PrintTo(const DescribeCase& c, std::ostream* out) {
-    *out << c.text;
-}
-
-class DescribeTest : public ::testing::TestWithParam<DescribeCase> {};
-
-TEST_P(DescribeTest, IsOneLowerCaseSentenceWithTheSystemReason) {
-    EXPECT_EQ(GetParam().error.describe(), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    records, DescribeTest,
-    ::testing::Values(
-        DescribeCase{{FileErrorKind::CannotOpen, EACCES, "Permission denied", false, ""},
-                     "the file could not be opened: Permission denied"},
-        DescribeCase{{FileErrorKind::CannotOpen, ENOENT, "No such file or directory", false, ""},
-                     "the file could not be opened: No such file or directory"},
-        DescribeCase{{FileErrorKind::TooShort, 0, "", false, "40 of 77 bytes"},
-                     "the file is too short to hold a character (40 of 77 bytes)"},
-        DescribeCase{{FileErrorKind::NotRegularFile, 0, "", false, ""},
-                     "the path does not name a regular file"},
-        DescribeCase{{FileErrorKind::WriteFailed, ENOSPC, "No space left on device", true, ""},
-                     "the file could not be written: No space left on device"},
-        DescribeCase{
-            {FileErrorKind::WriteFailed, EIO, "Input/output error", true, "after 10 of 77 bytes"},
-            "the file could not be written (after 10 of 77 bytes): Input/output error"},
-        DescribeCase{{FileErrorKind::InvalidCharacter, 0, "", false, "the name contains a 0 byte"},
-                     "the character cannot be saved: the name contains a 0 byte"}),
-    [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace dunmarrow::testing

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codec.h"
+#include "failure_facts.h"
 #include "record_facts.h"
 #include "temp_files.h"
 
@@ -146,12 +147,12 @@ TEST_P(FieldTest, LoadsTheStoredBytesAndSavesTheValueInPlace) {
     std::copy(c.stored.begin(), c.stored.end(), file.begin() + static_cast<long>(c.offset));
     writeFile(path, file);
 
-    const LoadResult loaded = loadCharacter(path, facts.game);
-    ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
-    EXPECT_EQ(c.get(loaded.character()), c.value);
+    const Outcome<Character> loaded = loadCharacter(path, facts.game);
+    ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
+    EXPECT_EQ(c.get(loaded.value()), c.value);
 
     // Saved back as loaded: the field holds its saved bytes, nothing else moved.
-    ASSERT_EQ(saveCharacter(path, facts.game, loaded.character()), std::nullopt);
+    ASSERT_TRUE(saveCharacter(path, facts.game, loaded.value()).ok());
     Bytes expected = file;
     std::copy(c.saved.begin(), c.saved.end(), expected.begin() + static_cast<long>(c.offset));
     EXPECT_EQ(differences(readFile(path), expected), "");
@@ -159,11 +160,11 @@ TEST_P(FieldTest, LoadsTheStoredBytesAndSavesTheValueInPlace) {
     // Set on a character from a file that held other bytes there.
     const Bytes other = sampleFile(facts, facts.recordSize, 2);
     writeFile(path, other);
-    const LoadResult before = loadCharacter(path, facts.game);
-    ASSERT_TRUE(before.ok()) << before.error().describe();
-    Character edited = before.character();
+    const Outcome<Character> before = loadCharacter(path, facts.game);
+    ASSERT_TRUE(before.ok()) << factsOf(before.error());
+    Character edited = before.value();
     c.set(edited, c.value);
-    ASSERT_EQ(saveCharacter(path, facts.game, edited), std::nullopt);
+    ASSERT_TRUE(saveCharacter(path, facts.game, edited).ok());
     expected = other;
     std::copy(c.saved.begin(), c.saved.end(), expected.begin() + static_cast<long>(c.offset));
     EXPECT_EQ(differences(readFile(path), expected), "");
@@ -223,20 +224,20 @@ TEST_P(NameTest, LoadsUpToTheTerminatorAndSavesOnlyNameAndTerminator) {
     std::copy(c.before.begin(), c.before.end(), file.begin());
     writeFile(path, file);
 
-    const LoadResult loaded = loadCharacter(path, game);
-    ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
-    EXPECT_EQ(loaded.character().name, c.loaded);
+    const Outcome<Character> loaded = loadCharacter(path, game);
+    ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
+    EXPECT_EQ(loaded.value().name, c.loaded);
 
-    Character edited = loaded.character();
+    Character edited = loaded.value();
     edited.name = c.saved;
-    ASSERT_EQ(saveCharacter(path, game, edited), std::nullopt);
+    ASSERT_TRUE(saveCharacter(path, game, edited).ok());
     Bytes expected = file;
     std::copy(c.after.begin(), c.after.end(), expected.begin());
     EXPECT_EQ(differences(readFile(path), expected), "");
 
-    const LoadResult reloaded = loadCharacter(path, game);
-    ASSERT_TRUE(reloaded.ok()) << reloaded.error().describe();
-    EXPECT_EQ(reloaded.character().name, c.saved);
+    const Outcome<Character> reloaded = loadCharacter(path, game);
+    ASSERT_TRUE(reloaded.ok()) << factsOf(reloaded.error());
+    EXPECT_EQ(reloaded.value().name, c.saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(records, NameTest,
@@ -264,14 +265,14 @@ TEST(records_GameTwoItems, ByteAfterEachCodeIsIgnoredOnLoadAndClearedOnSave) {
     }
 
     writeFile(path, clean);
-    const LoadResult fromClean = loadCharacter(path, Game::Two);
+    const Outcome<Character> fromClean = loadCharacter(path, Game::Two);
     writeFile(path, padded);
-    const LoadResult fromPadded = loadCharacter(path, Game::Two);
+    const Outcome<Character> fromPadded = loadCharacter(path, Game::Two);
     ASSERT_TRUE(fromClean.ok() && fromPadded.ok());
-    EXPECT_EQ(fromPadded.character(), fromClean.character());
-    EXPECT_EQ(fromPadded.character().items[7], 17);
+    EXPECT_EQ(fromPadded.value(), fromClean.value());
+    EXPECT_EQ(fromPadded.value().items[7], 17);
 
-    ASSERT_EQ(saveCharacter(path, Game::Two, fromPadded.character()), std::nullopt);
+    ASSERT_TRUE(saveCharacter(path, Game::Two, fromPadded.value()).ok());
     EXPECT_EQ(differences(readFile(path), clean), "");
 }
 
@@ -289,12 +290,12 @@ TEST(records_Paths, NameOutsideTheCodePageLoadsAndSaves) {
     file[facts.gold] = 42;
     writeFile(path, file);
 
-    const LoadResult loaded = loadCharacter(path, facts.game);
-    ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
-    EXPECT_EQ(loaded.character().gold, 42);
-    Character edited = loaded.character();
+    const Outcome<Character> loaded = loadCharacter(path, facts.game);
+    ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
+    EXPECT_EQ(loaded.value().gold, 42);
+    Character edited = loaded.value();
     edited.gold = 43;
-    ASSERT_EQ(saveCharacter(path, facts.game, edited), std::nullopt);
+    ASSERT_TRUE(saveCharacter(path, facts.game, edited).ok());
     file[facts.gold] = 43;
     EXPECT_EQ(differences(readFile(path), file), "");
 }
@@ -390,13 +391,13 @@ protected:
 
 TEST_P(RoundTripTest, RandomFileSavedBackUnchangedIsOnlyNormalised) {
     forRandomFiles([](const GameFormat& facts, const std::string& path, const Bytes& file) {
-        const LoadResult loaded = loadCharacter(path, facts.game);
-        ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
-        Character character = loaded.character();
+        const Outcome<Character> loaded = loadCharacter(path, facts.game);
+        ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
+        Character character = loaded.value();
         if (character.name.size() > kMaxNameBytes) {
             character.name.resize(kMaxNameBytes);
         }
-        ASSERT_EQ(saveCharacter(path, facts.game, character), std::nullopt);
+        ASSERT_TRUE(saveCharacter(path, facts.game, character).ok());
         ASSERT_EQ(differences(readFile(path), normalized(facts, file)), "");
     });
 }
@@ -404,11 +405,11 @@ TEST_P(RoundTripTest, RandomFileSavedBackUnchangedIsOnlyNormalised) {
 TEST_P(RoundTripTest, RandomCharacterSavedLoadsBackAndTouchesOnlyItsBytes) {
     forRandomFiles([this](const GameFormat& facts, const std::string& path, const Bytes& file) {
         const Character character = randomCharacter(facts);
-        ASSERT_EQ(saveCharacter(path, facts.game, character), std::nullopt);
+        ASSERT_TRUE(saveCharacter(path, facts.game, character).ok());
 
-        const LoadResult loaded = loadCharacter(path, facts.game);
-        ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
-        ASSERT_EQ(loaded.character(), character);
+        const Outcome<Character> loaded = loadCharacter(path, facts.game);
+        ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
+        ASSERT_EQ(loaded.value(), character);
 
         const std::optional<Bytes> after = readFile(path);
         ASSERT_TRUE(after && after->size() == file.size());

@@ -19,11 +19,11 @@ namespace {
 
 FileHandle opened(const std::string& path, OpenMode mode) {
     auto result = systemFileAccess().open(path, mode);
-    if (const auto* error = std::get_if<SystemError>(&result)) {
-        ADD_FAILURE() << path << ": " << error->message;
+    if (!result.ok()) {
+        ADD_FAILURE() << path << ": " << result.error().message;
         return FileHandle{-1};
     }
-    return std::get<FileHandle>(result);
+    return result.value();
 }
 
 struct ModeCase {
@@ -47,7 +47,7 @@ TEST_P(OpenModeTest, OpensWithoutBlockingAndIsNotInherited) {
     EXPECT_EQ(status & O_APPEND, 0);
     EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
 
-    EXPECT_EQ(systemFileAccess().close(file), std::nullopt);
+    EXPECT_TRUE(systemFileAccess().close(file).ok());
     EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is still open";
     EXPECT_EQ(readFile(path), Bytes(75, 'x'));
 }
@@ -62,8 +62,8 @@ TEST(records_SystemFiles, MissingFileIsReportedInTheSystemsWordsAndNotCreated) {
     const std::string path = dir.path("gone.tpw");
     for (const OpenMode mode : {OpenMode::Read, OpenMode::Patch}) {
         auto result = systemFileAccess().open(path, mode);
-        ASSERT_TRUE(std::holds_alternative<SystemError>(result));
-        const SystemError& error = std::get<SystemError>(result);
+        ASSERT_TRUE(!result.ok());
+        const SystemError& error = result.error();
         EXPECT_EQ(error.kind, SystemError::Kind::Failed);
         EXPECT_EQ(error.code, ENOENT);
         EXPECT_EQ(error.message, "No such file or directory");
@@ -77,15 +77,15 @@ TEST(records_SystemFiles, FolderIsNamedAsSuchOrQueriedAsNotRegular) {
     ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
 
     auto patched = systemFileAccess().open(path, OpenMode::Patch);
-    ASSERT_TRUE(std::holds_alternative<SystemError>(patched));
-    EXPECT_EQ(std::get<SystemError>(patched).kind, SystemError::Kind::IsFolder);
-    EXPECT_EQ(std::get<SystemError>(patched).code, EISDIR);
+    ASSERT_TRUE(!patched.ok());
+    EXPECT_EQ(patched.error().kind, SystemError::Kind::IsFolder);
+    EXPECT_EQ(patched.error().code, EISDIR);
 
     const FileHandle file = opened(path, OpenMode::Read);
     auto info = systemFileAccess().query(file);
-    ASSERT_TRUE(std::holds_alternative<FileInfo>(info));
-    EXPECT_FALSE(std::get<FileInfo>(info).regular);
-    systemFileAccess().close(file);
+    ASSERT_TRUE(info.ok());
+    EXPECT_FALSE(info.value().regular);
+    EXPECT_TRUE(systemFileAccess().close(file).ok());
 }
 
 TEST(records_SystemFiles, QueryTellsARegularFileAndItsSize) {
@@ -94,10 +94,10 @@ TEST(records_SystemFiles, QueryTellsARegularFileAndItsSize) {
     writeFile(path, Bytes(77, 'x'));
     const FileHandle file = opened(path, OpenMode::Read);
     auto info = systemFileAccess().query(file);
-    ASSERT_TRUE(std::holds_alternative<FileInfo>(info));
-    EXPECT_TRUE(std::get<FileInfo>(info).regular);
-    EXPECT_EQ(std::get<FileInfo>(info).size, 77u);
-    systemFileAccess().close(file);
+    ASSERT_TRUE(info.ok());
+    EXPECT_TRUE(info.value().regular);
+    EXPECT_EQ(info.value().size, 77u);
+    EXPECT_TRUE(systemFileAccess().close(file).ok());
 }
 
 TEST(records_SystemFiles, TransfersAtAnOffsetWithinTheFile) {
@@ -108,21 +108,21 @@ TEST(records_SystemFiles, TransfersAtAnOffsetWithinTheFile) {
 
     const Bytes patch{'a', 'b', 'c'};
     auto put = systemFileAccess().writeAt(file, patch, 5);
-    ASSERT_TRUE(std::holds_alternative<std::size_t>(put));
-    EXPECT_EQ(std::get<std::size_t>(put), 3u);
+    ASSERT_TRUE(put.ok());
+    EXPECT_EQ(put.value(), 3u);
 
     // Near the end, a read gives what is there; at the end, nothing.
     Bytes buffer(5, 0);
     auto got = systemFileAccess().readAt(file, buffer, 7);
-    ASSERT_TRUE(std::holds_alternative<std::size_t>(got));
-    EXPECT_EQ(std::get<std::size_t>(got), 3u);
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(got.value(), 3u);
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 3), (Bytes{'c', '8', '9'}));
     got = systemFileAccess().readAt(file, buffer, 10);
-    ASSERT_TRUE(std::holds_alternative<std::size_t>(got));
-    EXPECT_EQ(std::get<std::size_t>(got), 0u);
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(got.value(), 0u);
 
-    EXPECT_EQ(systemFileAccess().flush(file), std::nullopt);
-    EXPECT_EQ(systemFileAccess().close(file), std::nullopt);
+    EXPECT_TRUE(systemFileAccess().flush(file).ok());
+    EXPECT_TRUE(systemFileAccess().close(file).ok());
     EXPECT_EQ(readFile(path), (Bytes{'0', '1', '2', '3', '4', 'a', 'b', 'c', '8', '9'}));
 }
 
@@ -132,9 +132,9 @@ TEST(records_SystemFiles, WriteToAFileOpenForReadingFails) {
     writeFile(path, Bytes(10, 'x'));
     const FileHandle file = opened(path, OpenMode::Read);
     auto put = systemFileAccess().writeAt(file, Bytes{'y'}, 0);
-    ASSERT_TRUE(std::holds_alternative<SystemError>(put));
-    EXPECT_EQ(std::get<SystemError>(put).code, EBADF);
-    systemFileAccess().close(file);
+    ASSERT_TRUE(!put.ok());
+    EXPECT_EQ(put.error().code, EBADF);
+    EXPECT_TRUE(systemFileAccess().close(file).ok());
     EXPECT_EQ(readFile(path), Bytes(10, 'x'));
 }
 

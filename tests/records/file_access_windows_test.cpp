@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "codec.h"
+#include "failure_facts.h"
 #include "format_facts.h"
 #include "temp_files.h"
 
@@ -34,13 +36,11 @@ Character namedUlf() {
 }
 
 // The system's words end a message without a line break or a full stop, as on other systems.
-void expectSystemWords(const FileError& error, const std::string& sentence) {
-    const std::string text = error.describe();
-    ASSERT_EQ(text.rfind(sentence + ": ", 0), 0u) << text;
-    const std::string words = text.substr(sentence.size() + 2);
+void expectSystemWords(const FileError& error) {
+    const std::string& words = error.systemMessage;
     ASSERT_FALSE(words.empty());
-    EXPECT_NE(words.back(), '.') << text;
-    EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(words.back(), '.') << words;
+    EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << words;
 }
 
 // Another program's handle on a file, open for as long as this object lives.
@@ -78,8 +78,8 @@ struct RefusedCase {
     // Makes the path inside the folder (and whatever holds it) and returns it.
     std::function<std::filesystem::path(const TempDir&)> make;
     FileErrorKind kind;
-    DWORD systemError;  // 0: none reported
-    std::string detail;
+    DWORD systemError;              // 0: none reported
+    std::optional<ByteCount> size;  // the file's size against the record's, when too short
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) {
@@ -88,41 +88,41 @@ void PrintTo(const RefusedCase& c, std::ostream* out) {
 
 const RefusedCase kRefused[] = {
     {"Missing", [](const TempDir& d) { return d.root() / "gone.tw"; }, FileErrorKind::CannotOpen,
-     ERROR_FILE_NOT_FOUND, ""},
+     ERROR_FILE_NOT_FOUND, std::nullopt},
     {"MissingFolder", [](const TempDir& d) { return d.root() / "nowhere" / "hero.tw"; },
-     FileErrorKind::CannotOpen, ERROR_PATH_NOT_FOUND, ""},
+     FileErrorKind::CannotOpen, ERROR_PATH_NOT_FOUND, std::nullopt},
     {"Folder",
      [](const TempDir& d) {
          const auto path = d.root() / "saves.tw";
          std::filesystem::create_directory(path);
          return path;
      },
-     FileErrorKind::NotRegularFile, 0, ""},
+     FileErrorKind::NotRegularFile, 0, std::nullopt},
     {"ShortFile",
      [](const TempDir& d) {
          const auto path = d.root() / "hero.tw";
          writeFile(path, game2File(40));
          return path;
      },
-     FileErrorKind::TooShort, 0, "40 of 75 bytes"},
+     FileErrorKind::TooShort, 0, ByteCount{40, kRecord}},
     {"OneByteShort",
      [](const TempDir& d) {
          const auto path = d.root() / "hero.tw";
          writeFile(path, game2File(kRecord - 1));
          return path;
      },
-     FileErrorKind::TooShort, 0, "74 of 75 bytes"},
+     FileErrorKind::TooShort, 0, ByteCount{74, kRecord}},
     {"Empty",
      [](const TempDir& d) {
          const auto path = d.root() / "hero.tw";
          writeFile(path, {});
          return path;
      },
-     FileErrorKind::TooShort, 0, "0 of 75 bytes"},
+     FileErrorKind::TooShort, 0, ByteCount{0, kRecord}},
     {"NulDevice", [](const TempDir&) { return std::filesystem::path(L"NUL"); },
-     FileErrorKind::NotRegularFile, 0, ""},
+     FileErrorKind::NotRegularFile, 0, std::nullopt},
     {"NulDeviceByItsFullName", [](const TempDir&) { return std::filesystem::path(L"\\\\.\\NUL"); },
-     FileErrorKind::NotRegularFile, 0, ""},
+     FileErrorKind::NotRegularFile, 0, std::nullopt},
 };
 
 class RefusedTest : public ::testing::TestWithParam<RefusedCase> {};
@@ -135,18 +135,18 @@ TEST_P(RefusedTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
     const bool existed = std::filesystem::exists(path);
     const std::optional<Bytes> before = regular ? readFile(path) : std::nullopt;
 
-    const LoadResult loaded = loadCharacter(path, Game::Two);
-    ASSERT_FALSE(loaded.ok());
-    const std::optional<FileError> saved = saveCharacter(path, Game::Two, namedUlf());
-    ASSERT_TRUE(saved.has_value());
+    const Outcome<Character> loaded = loadCharacter(path, Game::Two);
+    ASSERT_NE(loaded.fileError(), nullptr);
+    const Outcome<Done> saved = saveCharacter(path, Game::Two, namedUlf());
+    ASSERT_NE(saved.fileError(), nullptr);
 
-    for (const FileError& error : {loaded.error(), *saved}) {
-        EXPECT_EQ(error.kind, c.kind) << error.describe();
-        EXPECT_EQ(error.systemError, static_cast<int>(c.systemError)) << error.describe();
-        EXPECT_EQ(error.detail, c.detail);
+    for (const FileError& error : {*loaded.fileError(), *saved.fileError()}) {
+        EXPECT_EQ(error.kind, c.kind) << factsOf(error);
+        EXPECT_EQ(error.systemError, static_cast<int>(c.systemError)) << factsOf(error);
+        EXPECT_EQ(error.progress, c.size);
         EXPECT_FALSE(error.fileMayBeChanged);
         if (c.systemError != 0) {
-            expectSystemWords(error, "the file could not be opened");
+            expectSystemWords(error);
         }
     }
     if (path.is_absolute()) {
@@ -163,12 +163,12 @@ INSTANTIATE_TEST_SUITE_P(records_Windows, RefusedTest, ::testing::ValuesIn(kRefu
 
 TEST(records_WindowsDevices, TheConsoleIsNotACharacterFile) {
     // CON may be opened (a console device) or refused (no console); either way it is not loaded.
-    const LoadResult loaded = loadCharacter(std::filesystem::path(L"CON"), Game::Two);
-    ASSERT_FALSE(loaded.ok());
-    EXPECT_TRUE(loaded.error().kind == FileErrorKind::NotRegularFile ||
-                loaded.error().kind == FileErrorKind::CannotOpen)
-        << loaded.error().describe();
-    EXPECT_FALSE(loaded.error().fileMayBeChanged);
+    const Outcome<Character> loaded = loadCharacter(std::filesystem::path(L"CON"), Game::Two);
+    ASSERT_NE(loaded.fileError(), nullptr);
+    EXPECT_TRUE(loaded.fileError()->kind == FileErrorKind::NotRegularFile ||
+                loaded.fileError()->kind == FileErrorKind::CannotOpen)
+        << factsOf(loaded.error());
+    EXPECT_FALSE(loaded.fileError()->fileMayBeChanged);
 }
 
 TEST(records_WindowsReadOnlyFile, LoadsButIsNotSaved) {
@@ -185,16 +185,16 @@ TEST(records_WindowsReadOnlyFile, LoadsButIsNotSaved) {
                         "maps the attribute to permissions, which root does not obey)";
     }
 
-    const LoadResult loaded = loadCharacter(path, Game::Two);
-    ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
-    EXPECT_EQ(loaded.character().name, "Mira");
+    const Outcome<Character> loaded = loadCharacter(path, Game::Two);
+    ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
+    EXPECT_EQ(loaded.value().name, "Mira");
 
-    const std::optional<FileError> saved = saveCharacter(path, Game::Two, namedUlf());
-    ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(saved->kind, FileErrorKind::CannotOpen);
-    EXPECT_EQ(saved->systemError, static_cast<int>(ERROR_ACCESS_DENIED));
-    EXPECT_FALSE(saved->fileMayBeChanged);
-    expectSystemWords(*saved, "the file could not be opened");
+    const Outcome<Done> saved = saveCharacter(path, Game::Two, namedUlf());
+    ASSERT_NE(saved.fileError(), nullptr);
+    EXPECT_EQ(saved.fileError()->kind, FileErrorKind::CannotOpen);
+    EXPECT_EQ(saved.fileError()->systemError, static_cast<int>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(saved.fileError()->fileMayBeChanged);
+    expectSystemWords(*saved.fileError());
     EXPECT_EQ(readFile(path), game2File());
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
 }
@@ -207,15 +207,15 @@ TEST(records_WindowsHeldFile, HeldWithoutSharingIsReportedAndLeftAlone) {
     writeFile(path, game2File());
     {
         const OtherProgram holder(path, GENERIC_READ | GENERIC_WRITE, 0);
-        const LoadResult loaded = loadCharacter(path, Game::Two);
-        ASSERT_FALSE(loaded.ok());
-        const std::optional<FileError> saved = saveCharacter(path, Game::Two, namedUlf());
-        ASSERT_TRUE(saved.has_value());
-        for (const FileError& error : {loaded.error(), *saved}) {
+        const Outcome<Character> loaded = loadCharacter(path, Game::Two);
+        ASSERT_NE(loaded.fileError(), nullptr);
+        const Outcome<Done> saved = saveCharacter(path, Game::Two, namedUlf());
+        ASSERT_NE(saved.fileError(), nullptr);
+        for (const FileError& error : {*loaded.fileError(), *saved.fileError()}) {
             EXPECT_EQ(error.kind, FileErrorKind::CannotOpen);
             EXPECT_EQ(error.systemError, static_cast<int>(ERROR_SHARING_VIOLATION));
             EXPECT_FALSE(error.fileMayBeChanged);
-            expectSystemWords(error, "the file could not be opened");
+            expectSystemWords(error);
         }
     }
     EXPECT_EQ(readFile(path), game2File());
@@ -229,11 +229,11 @@ TEST(records_WindowsHeldFile, SharedWithTheGameLoadsAndSaves) {
     writeFile(path, game2File());
     const OtherProgram game(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
 
-    const LoadResult loaded = loadCharacter(path, Game::Two);
-    ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
-    EXPECT_EQ(loaded.character().name, "Mira");
-    const std::optional<FileError> saved = saveCharacter(path, Game::Two, namedUlf());
-    ASSERT_FALSE(saved.has_value()) << saved->describe();
+    const Outcome<Character> loaded = loadCharacter(path, Game::Two);
+    ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
+    EXPECT_EQ(loaded.value().name, "Mira");
+    const Outcome<Done> saved = saveCharacter(path, Game::Two, namedUlf());
+    ASSERT_TRUE(saved.ok()) << factsOf(saved.error());
     EXPECT_EQ(game.firstBytes(4), std::string("Ulf\0", 4));
 }
 
@@ -244,11 +244,11 @@ TEST(records_WindowsNames, NamesOutsideTheAnsiCodePageLoadAndSave) {
         dir.root() / std::filesystem::path(L"\u52c7\u8005-\u03a9\u03bc\u03ad\u03b3\u03b1.tw");
     writeFile(path, game2File());
 
-    const LoadResult loaded = loadCharacter(path, Game::Two);
-    ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
-    EXPECT_EQ(loaded.character().name, "Mira");
-    const std::optional<FileError> saved = saveCharacter(path, Game::Two, namedUlf());
-    ASSERT_FALSE(saved.has_value()) << saved->describe();
+    const Outcome<Character> loaded = loadCharacter(path, Game::Two);
+    ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
+    EXPECT_EQ(loaded.value().name, "Mira");
+    const Outcome<Done> saved = saveCharacter(path, Game::Two, namedUlf());
+    ASSERT_TRUE(saved.ok()) << factsOf(saved.error());
     Bytes expected = game2File();
     std::fill(expected.begin(), expected.begin() + 4, 0);
     std::copy_n("Ulf", 3, expected.begin());

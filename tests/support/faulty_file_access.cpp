@@ -111,8 +111,8 @@ SystemResult<FileHandle> FaultyFileAccess::open(const std::filesystem::path& pat
         return systemErrorOf(fault->error);
     }
     auto result = real_.open(path, mode);
-    if (const auto* handle = std::get_if<FileHandle>(&result)) {
-        openHandles.insert(*handle);
+    if (result.ok()) {
+        openHandles.insert(result.value());
     }
     return result;
 }
@@ -139,14 +139,14 @@ SystemResult<std::size_t> FaultyFileAccess::writeAt(FileHandle file,
     });
 }
 
-std::optional<SystemError> FaultyFileAccess::flush(FileHandle file) {
+SystemResult<Done> FaultyFileAccess::flush(FileHandle file) {
     if (const auto fault = next(FileCall::Flush)) {
         return systemErrorOf(fault->error);
     }
     return real_.flush(file);
 }
 
-std::optional<SystemError> FaultyFileAccess::close(FileHandle file) {
+SystemResult<Done> FaultyFileAccess::close(FileHandle file) {
     // The handle is released whatever close reports, as the interface promises.
     const auto fault = next(FileCall::Close);
     openHandles.erase(file);

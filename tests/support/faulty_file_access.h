@@ -79,8 +79,8 @@ public:
                                      std::uint64_t offset) override;
     SystemResult<std::size_t> writeAt(FileHandle file, std::span<const unsigned char> bytes,
                                       std::uint64_t offset) override;
-    std::optional<SystemError> flush(FileHandle file) override;
-    std::optional<SystemError> close(FileHandle file) override;
+    SystemResult<Done> flush(FileHandle file) override;
+    SystemResult<Done> close(FileHandle file) override;
 
 private:
     // The fault for the call being made now, if any; records the call.

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace dunmarrow {
+
+// The value of a step that has none to give, only success.
+struct Done {
+    constexpr bool operator==(const Done&) const = default;
+};
+
+// What a step gives: its value, or the error that says what failed and where.
+template <typename Value, typename Error>
+class [[nodiscard]] Result {
+public:
+    Result() requires std::is_same_v<Value, Done> : state_(Done{}) {}
+    Result(Value value) : state_(std::move(value)) {}
+    Result(Error error) : state_(std::move(error)) {}
+
+    bool ok() const { return std::holds_alternative<Value>(state_); }
+    const Value& value() const { return std::get<Value>(state_); }
+    const Error& error() const { return std::get<Error>(state_); }
+
+private:
+    std::variant<Value, Error> state_;
+};
+
+}  // namespace dunmarrow

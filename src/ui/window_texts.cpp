@@ -1,0 +1,117 @@
+#include "window_texts.h"
+
+#include "character_form.h"
+
+namespace dunmarrow::texts {
+
+namespace {
+
+QString bytes(const ByteCount& count) {
+    return QStringLiteral("%1 of %2 bytes").arg(count.done).arg(count.total);
+}
+
+QString whatFailed(FileErrorKind kind) {
+    switch (kind) {
+        case FileErrorKind::CannotOpen:
+            return QStringLiteral("the file could not be opened");
+        case FileErrorKind::NotRegularFile:
+            return QStringLiteral("the path does not name a regular file");
+        case FileErrorKind::TooShort:
+            return QStringLiteral("the file is too short to hold a character");
+        case FileErrorKind::ReadFailed:
+            return QStringLiteral("the file could not be read");
+        case FileErrorKind::WriteFailed:
+            return QStringLiteral("the file could not be written");
+        case FileErrorKind::FlushFailed:
+            return QStringLiteral("the changes could not be flushed to storage");
+        case FileErrorKind::CloseFailed:
+            return QStringLiteral("the file could not be closed");
+    }
+    return QStringLiteral("the file could not be used");
+}
+
+// How far the record got, in words; empty when the error gives no count.
+QString whereItStopped(const FileError& error) {
+    if (!error.progress) {
+        return {};
+    }
+    const bool systemSaidNothing = error.systemError == 0;
+    switch (error.kind) {
+        case FileErrorKind::TooShort:
+            return bytes(*error.progress);
+        case FileErrorKind::ReadFailed:
+            return QStringLiteral("it ended after ") + bytes(*error.progress);
+        case FileErrorKind::WriteFailed:
+            return (systemSaidNothing ? QStringLiteral("the system stopped after ")
+                                      : QStringLiteral("after ")) +
+                   bytes(*error.progress);
+        default:
+            return {};
+    }
+}
+
+QString reason(const FileError& error) {
+    QString text = whatFailed(error.kind);
+    if (const QString where = whereItStopped(error); !where.isEmpty()) {
+        text += QStringLiteral(" (%1)").arg(where);
+    }
+    if (!error.systemMessage.empty()) {
+        text += QStringLiteral(": ") + QString::fromStdString(error.systemMessage);
+    }
+    return text;
+}
+
+QString reason(const CharacterProblem& problem) {
+    QString why;
+    switch (problem.kind) {
+        case CharacterProblem::Kind::NameTooLong:
+            why = QStringLiteral("the name is %1 bytes long, at most %2 fit")
+                      .arg(problem.value)
+                      .arg(kMaxNameBytes);
+            break;
+        case CharacterProblem::Kind::NameHasZeroByte:
+            why = QStringLiteral("the name contains a 0 byte");
+            break;
+        case CharacterProblem::Kind::ItemCodeTooHigh:
+            why = QStringLiteral("item slot %1 holds code %2, codes go up to %3")
+                      .arg(problem.slot)
+                      .arg(problem.value)
+                      .arg(int{kHighestItemCode});
+            break;
+    }
+    return QStringLiteral("the character cannot be saved: ") + why;
+}
+
+// What is wrong with the field's text, said after its caption.
+QString whatIsWrong(const FieldProblem& problem) {
+    switch (problem.kind) {
+        case FieldProblem::Kind::NotANumber:
+            return QStringLiteral("is not a number");
+        case FieldProblem::Kind::BelowSmallest:
+            return QStringLiteral("is below the smallest value it can hold (%1)")
+                .arg(problem.limit);
+        case FieldProblem::Kind::AboveLargest:
+            return QStringLiteral("is above the largest value it can hold (%1)").arg(problem.limit);
+        case FieldProblem::Kind::NoByteFor:
+            return QStringLiteral("holds the character \"%1\", which a character file cannot store")
+                .arg(problem.text);
+        case FieldProblem::Kind::NameTooLong:
+            return QStringLiteral("is longer than %1 characters").arg(problem.limit);
+        case FieldProblem::Kind::NamesNoItem:
+            return QStringLiteral("names no item (\"%1\")").arg(problem.text);
+    }
+    return QStringLiteral("cannot be read");
+}
+
+}  // namespace
+
+QString reason(const Failure& failure) {
+    return std::visit([](const auto& facts) { return reason(facts); }, failure);
+}
+
+QString fieldNotSaved(const FieldProblem& problem) {
+    return QStringLiteral("The character was not saved: %1 %2.\n\nThe file was not changed.")
+        .arg(problem.field, whatIsWrong(problem));
+}
+
+}  // namespace dunmarrow::texts
