@@ -5,8 +5,8 @@
 # Both releases take the package names of scripts/lib/deps.sh. Where the two releases differ,
 # and how the project copes, nothing choosing by the release's name:
 #  - clang: the names without a version bring clang 14 on 12 and clang 19 on 13;
-#  - libraries: 13 renamed some packages with a "t64" suffix (libqt6core6t64); the package check
-#    (tests/package/check-package) asks dpkg which package holds each library;
+#  - libraries: 13 renamed some packages with a "t64" suffix (libqt6core6t64); each release gets
+#    a package built in a root of its own (scripts/package), whose dependencies dpkg names;
 #  - AppStream: 12's (0.16) knows only <developer_name>, 13's (1.0) wants <developer>; the
 #    description takes the form of the AppStream found (packaging/CMakeLists.txt);
 #  - Qt: 13's 6.8 deprecates calls that 12's 6.4 offers (QApplication::setActiveWindow); code and
