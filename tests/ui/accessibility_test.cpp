@@ -91,7 +91,7 @@ void AccessibilityTest::menuWorksThroughAccessKeys() {
     QFETCH(QString, action);
 
     editor_->window->show();
-    QApplication::setActiveWindow(editor_->window.get());
+    editor_->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(editor_->window.get()));
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     const QSignalSpy* chosen = nullptr;

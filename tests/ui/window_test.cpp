@@ -365,7 +365,7 @@ void WindowTest::tabOrder() {
         editor_->open(editor_->files.write("hero.tw", game2Record(1, 3)));
     }
     editor_->window->show();
-    QApplication::setActiveWindow(editor_->window.get());
+    editor_->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(editor_->window.get()));
     QLineEdit* name = child<QLineEdit>(editor_->window.get(), "txtName");
     QCOMPARE(QApplication::focusWidget(), name);
