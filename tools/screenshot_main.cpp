@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -70,7 +72,14 @@ int main(int argc, char* argv[]) {
     window.show();
     int status = 1;
     QTimer::singleShot(500, [&] {
-        status = window.grab().save(output) ? 0 : 1;
+#ifdef Q_OS_WIN
+        // Qt's modern Windows style leaves the item lists' frames and arrows out of a widget's
+        // grab; the screen shows them: read back what it shows.
+        const QPixmap shot = window.screen()->grabWindow(window.winId());
+#else
+        const QPixmap shot = window.grab();
+#endif
+        status = shot.save(output) ? 0 : 1;
         QApplication::quit();
     });
     QApplication::exec();

@@ -15,7 +15,7 @@ foreach(module Core Gui Widgets)
 endforeach()
 # Qt looks for its plugins in these folders beside the program.
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
-install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+install(FILES $<TARGET_FILE:Qt6::QModernWindowsStylePlugin> DESTINATION styles)
 # The compiler's runtime, which the program and Qt link to.
 foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
@@ -34,6 +34,7 @@ set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x64
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${DUNMARROW_DISPLAY_NAME})
 set(CPACK_DUNMARROW_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/repack-zip.cmake)
 # The installer (windows/NSIS.template.in): for the user who runs it, without administrator
 # rights, into their own programs folder, with a Start-menu entry and an uninstaller.
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})

@@ -1,7 +1,10 @@
+# shellcheck shell=bash
 # Qt for 64-bit Windows, cross-built from Debian's own qt6-base source package with Debian's
-# mingw-w64: Core, Gui, Widgets, Test, the windows, offscreen and minimal platform plugins and the
-# Windows styles; shared libraries, release. Debian's qt6-base-dev-tools (same version) are its host
-# tools (moc, rcc, uic). Sourced by scripts/windows.
+# mingw-w64: Core, Gui, Widgets, Test, the windows, direct2d, offscreen and minimal platform
+# plugins and the modern Windows style; shared libraries, release. Debian's qt6-base-dev-tools
+# (same version) are its host tools (moc, rcc, uic). The kit, that compiler and those tools only
+# work together on the one Debian release that has them all: WINDOWS_KIT_RELEASE. Sourced by
+# scripts/windows.
 #
 # windows_kit ROOT CACHE prints the kit's folder (CACHE/qt6), after making it if needed:
 #  - already unpacked or built in CACHE: taken as it is;
@@ -11,8 +14,10 @@
 #    it builds).
 # Each way ends by checking that the kit is the Qt version the editor expects.
 
-QT_KIT_VERSION=6.4.2
-QT_KIT_SOURCE_VERSION=6.4.2+dfsg-10
+QT_KIT_VERSION=6.8.2
+QT_KIT_SOURCE_VERSION=6.8.2+dfsg-9+deb13u2
+# The Debian release whose mingw-w64 (GCC 14) and qt6-base-dev-tools (6.8.2) build with the kit.
+WINDOWS_KIT_RELEASE=13
 
 # What building the kit and building with it need.
 WINDOWS_KIT_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools qt6-base-dev qt6-base-dev-tools
@@ -39,7 +44,7 @@ windows_kit() {
             { echo "The Qt kit $archive does not match its checksum" >&2; return 1; }
         tar -C "$cache" -xJf "$archive"
     else
-        echo "No ready Qt kit: building one from Debian's qt6-base source (about 30 minutes)" >&2
+        echo "No ready Qt kit: building Qt $QT_KIT_VERSION from Debian's qt6-base source (about 30 minutes)" >&2
         windows_kit_build "$root" "$kit" "$cache/kit-work" >&2
     fi
     windows_kit_version_ok "$kit" ||
@@ -67,7 +72,8 @@ windows_kit_build() {
     (cd "$work" && apt-get "${apt_src[@]}" update -qq &&
         apt-get "${apt_src[@]}" source --download-only "qt6-base=$QT_KIT_SOURCE_VERSION")
     tar -C "$work" -xJf "$work/qt6-base_${QT_KIT_VERSION}+dfsg.orig.tar.xz"
-    # Source paths are kept out of the libraries' strings.
+    # Source paths are kept out of the libraries' strings. Tablet events are off: Debian's source
+    # package does not carry the wintab header.
     local map="-ffile-prefix-map=$work/=qt6-mingw/"
     cmake -S "$work/qtbase-everywhere-src-$QT_KIT_VERSION" -B "$work/build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$out" \
