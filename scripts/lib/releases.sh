@@ -11,8 +11,8 @@
 #    description takes the form of the AppStream found (packaging/CMakeLists.txt);
 #  - Qt: 13's 6.8 deprecates calls that 12's 6.4 offers (QApplication::setActiveWindow); code and
 #    tests use only what both offer without a warning, as warnings are errors;
-#  - Windows: the Qt kit of scripts/windows (Qt 6.4.2, scripts/lib/windows-kit.sh) works with
-#    12's mingw-w64 only; 13 has no kit of its own yet;
+#  - Windows: the Qt kit of scripts/windows (Qt 6.8.2, scripts/lib/windows-kit.sh) works with
+#    13's mingw-w64 only; on 12, scripts/windows runs itself in a fresh Debian 13 root;
 #  - Qt 6.8 on 13 asks the desktop portal for its version over D-Bus as it starts; the Wayland
 #    start test passes over what that call leaves when the editor ends before the answer.
 
