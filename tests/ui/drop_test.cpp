@@ -169,7 +169,7 @@ void DropTest::dropOpensOneFile() {
         case Outcome::LoadFailure:
             QCOMPARE(editor_->script->messages.size(), 1);
             QCOMPARE(editor_->script->messages[0].text, kLoadFailure);
-            QVERIFY(editor_->script->messages[0].details.contains(path));
+            QVERIFY(editor_->script->messages[0].details.contains(shownPath(path)));
             QVERIFY(!editor_->script->messages[0].busyPointerShown);
             QCOMPARE(windowState(editor_->window.get()), before);
             break;
