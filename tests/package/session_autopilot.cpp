@@ -60,12 +60,6 @@ void keepPicture(const char* name, const QPixmap& picture) {
     }
 }
 
-// The screen's AREA as it shows it.
-void keepPicture(const char* name, const QRect& area) {
-    keepPicture(name, QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
-                                                                   area.width(), area.height()));
-}
-
 // The window, drawn now and read back from the screen.
 void keepPicture(const char* name, QWidget* window) {
     window->repaint();
@@ -192,10 +186,12 @@ OpenDialogView view(HWND dialog) {
     return seen;
 }
 
-QRect area(HWND dialog) {
+// The dialog as the screen shows it.
+QPixmap picture(HWND dialog) {
     RECT frame{};
     GetWindowRect(dialog, &frame);
-    return QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
+    return QGuiApplication::primaryScreen()->grabWindow(
+        0, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
 }
 
 void typeName(HWND dialog, const QString& text) {
@@ -311,8 +307,8 @@ private:
                 seen.nameSelected = !seen.name.isEmpty() && name->selectedText() == seen.name;
                 seen.filter = open->selectedNameFilter();
                 seen.folder = open->directory().absolutePath();
-                checkStartsAfresh(seen, chosen.absolutePath() == seen.folder);
                 keepPicture("second-open", dialog);
+                checkStartsAfresh(seen, chosen.absolutePath() == seen.folder);
                 dialog->reject();
                 return;
             }
@@ -324,8 +320,8 @@ private:
                     [systemDialog] { return !system_dialog::view(systemDialog).listed.isEmpty(); },
                     [systemDialog, chosen](bool) {
                         const OpenDialogView seen = system_dialog::view(systemDialog);
+                        keepPicture("second-open", system_dialog::picture(systemDialog));
                         checkStartsAfresh(seen, seen.listed.contains(chosen.fileName()));
-                        keepPicture("second-open", system_dialog::area(systemDialog));
                         system_dialog::press(systemDialog, IDCANCEL);
                     },
                     QStringLiteral("file listed in the system's open dialog"));
