@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "layout.h"
+#include "record_layout.h"
 #include "number.h"
 
 namespace {

@@ -90,7 +90,7 @@ struct BareForm {
         }
     }
 
-    void show(const dunmarrow::Character& hero) {
+    void setCharacter(const dunmarrow::Character& hero) {
         name->setText(QString::fromStdU32String(dunmarrow::decodeName(hero.name)));
         numbers[0]->setText(QString::number(hero.experience));
         numbers[1]->setText(QString::number(hero.gold));
@@ -104,7 +104,7 @@ struct BareForm {
         }
     }
 
-    dunmarrow::Character read() const {
+    dunmarrow::Character character() const {
         dunmarrow::Character hero;
         hero.name = dunmarrow::encodeName(name->text().toStdU32String()).value_or(std::string());
         hero.experience = numbers[0]->text().toInt();
@@ -191,7 +191,7 @@ void openInTurns(benchmark::State& state, Side timed) {
                 dunmarrow::loadCharacter(dunmarrow::systemPath(paths[bareNext]), Game::Two);
             bareNext ^= 1;
             if (loaded.ok()) {
-                form.show(loaded.value());
+                form.setCharacter(loaded.value());
             }
             return loaded.ok();
         });
@@ -203,14 +203,14 @@ void saveInTurns(benchmark::State& state, Side timed) {
     editor.open(files.write("hero.tw", Game::Two, 0));
     const std::filesystem::path path = dunmarrow::systemPath(files.write("bare.tw", Game::Two, 0));
     BareForm form(Game::Two);
-    form.show(sampleCharacter(0));
+    form.setCharacter(sampleCharacter(0));
     inTurns(
         state, timed,
         [&] {
             editor.save();  // a failure ends the run (PathInteraction)
             return true;
         },
-        [&] { return dunmarrow::saveCharacter(path, Game::Two, form.read()).ok(); });
+        [&] { return dunmarrow::saveCharacter(path, Game::Two, form.character()).ok(); });
 }
 
 void BM_Open(benchmark::State& state) {

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "layout.h"
+#include "record_layout.h"
 
 namespace dunmarrow {
 namespace {
@@ -60,7 +60,7 @@ void withMember(Owner& character, const FieldSpot& spot, Visit visit) {
 
 // ---- The record as a whole -------------------------------------------------------------
 
-Character decodeRecord(const Layout& layout, ConstBytes record) {
+Character decodeRecord(const RecordLayout& layout, ConstBytes record) {
     Character character;
     for (const FieldSpot& spot : layout.fields) {
         const ConstBytes bytes = record.subspan(spot.offset, spot.width);
@@ -81,7 +81,7 @@ Character decodeRecord(const Layout& layout, ConstBytes record) {
 }
 
 // Patches the bytes the layout owns; the character must have passed whatIsInvalid().
-void encodeRecord(const Layout& layout, const Character& character, Bytes record) {
+void encodeRecord(const RecordLayout& layout, const Character& character, Bytes record) {
     for (const FieldSpot& spot : layout.fields) {
         const Bytes bytes = record.subspan(spot.offset, spot.width);
         if (spot.kind == FieldKind::Pad) {
@@ -256,7 +256,7 @@ std::size_t recordSize(Game game) {
 }
 
 Outcome<Character> loadCharacter(const std::filesystem::path& path, Game game, FileAccess& files) {
-    const Layout& layout = layoutFor(game);
+    const RecordLayout& layout = layoutFor(game);
     std::vector<unsigned char> record(layout.recordSize);
     RecordFile file(files);
     if (auto error = file.open(path, OpenMode::Read, record.size())) {
@@ -276,7 +276,7 @@ Outcome<Done> saveCharacter(const std::filesystem::path& path, Game game,
     if (auto problem = whatIsInvalid(character)) {
         return *problem;
     }
-    const Layout& layout = layoutFor(game);
+    const RecordLayout& layout = layoutFor(game);
     std::vector<unsigned char> record(layout.recordSize);
     RecordFile file(files);
     // The bytes between the fields are written back as they are now on disk, so one write of

@@ -6,7 +6,7 @@
 
 namespace dunmarrow {
 
-// The values a number field can hold; layout.h gives them for each kind of field.
+// The values a number field can hold; record_layout.h gives them for each kind of field.
 struct NumberRange {
     std::int64_t smallest;
     std::int64_t largest;

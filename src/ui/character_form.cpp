@@ -10,7 +10,7 @@
 #include "charset.h"
 #include "colours.h"
 #include "item_list_model.h"
-#include "layout.h"
+#include "record_layout.h"
 #include "layout_scale.h"
 #include "name_validator.h"
 #include "ui_character_form.h"
@@ -236,7 +236,7 @@ void CharacterForm::setGame(Game game) {
     }
 }
 
-void CharacterForm::show(const Character& character) {
+void CharacterForm::setCharacter(const Character& character) {
     const std::optional<Game> game = itemNames_->game();
     for (const Field& field : fields_) {
         switch (field.holds) {
@@ -258,7 +258,7 @@ void CharacterForm::show(const Character& character) {
     }
 }
 
-Result<Character, FieldProblem> CharacterForm::read() const {
+Result<Character, FieldProblem> CharacterForm::character() const {
     const std::optional<Game> game = itemNames_->game();
     Character character;
     for (const Field& field : fields_) {

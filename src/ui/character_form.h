@@ -61,11 +61,11 @@ public:
 
     // Puts a character of the game set into the fields: the items first, then (game 2) the uses
     // counts, so that the stored counts replace the presets that selecting the items makes.
-    void show(const Character& character);
+    void setCharacter(const Character& character);
 
     // Reads the fields back as a character of the game set, or the first field, in the order
     // the Tab key walks them, that cannot be saved.
-    Result<Character, FieldProblem> read() const;
+    Result<Character, FieldProblem> character() const;
 
     // Puts the number fields into a form that can be saved, each on its own: a text that is
     // not a number becomes "0", a number above the largest value its field holds becomes that

@@ -202,7 +202,7 @@ Outcome<Done> MainWindow::loadFile(const QString& path, Game game) {
         return loaded.error();
     }
     form_->setGame(game);
-    form_->show(loaded.value());
+    form_->setCharacter(loaded.value());
     loadedFile_ = path;
     return Done{};
 }
@@ -213,7 +213,7 @@ void MainWindow::save() {
     if (!game || loadedFile_.isEmpty()) {
         return;  // nothing has been loaded, so there is nowhere to save to
     }
-    const Result<Character, FieldProblem> fields = form_->read();
+    const Result<Character, FieldProblem> fields = form_->character();
     if (!fields.ok()) {
         interaction_->showMessage(QMessageBox::Warning, texts::fieldNotSaved(fields.error()));
         return;

@@ -1,4 +1,4 @@
-#include "layout.h"
+#include "record_layout.h"
 
 #include <array>
 
@@ -98,12 +98,12 @@ static_assert(inFileOrder(kGameTwoFields));
 static_assert(endOf(kGameOneFields) == 77);
 static_assert(endOf(kGameTwoFields) == 75);
 
-constexpr Layout kGameOne{kGameOneFields, endOf(kGameOneFields)};
-constexpr Layout kGameTwo{kGameTwoFields, endOf(kGameTwoFields)};
+constexpr RecordLayout kGameOne{kGameOneFields, endOf(kGameOneFields)};
+constexpr RecordLayout kGameTwo{kGameTwoFields, endOf(kGameTwoFields)};
 
 }  // namespace
 
-const Layout& layoutFor(Game game) {
+const RecordLayout& layoutFor(Game game) {
     return game == Game::One ? kGameOne : kGameTwo;
 }
 

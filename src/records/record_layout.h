@@ -121,11 +121,11 @@ private:
 
 // The fields of one game's record, in file order. Bytes not covered by a field are never
 // changed by a save.
-struct Layout {
+struct RecordLayout {
     std::span<const FieldSpot> fields;
     std::size_t recordSize;  // one past the last byte any field covers
 };
 
-const Layout& layoutFor(Game game);
+const RecordLayout& layoutFor(Game game);
 
 }  // namespace dunmarrow
