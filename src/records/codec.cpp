@@ -37,34 +37,13 @@ void encodeNumber(std::int64_t value, Bytes bytes) {
     }
 }
 
-template <typename... Calls>
-struct Overloaded : Calls... {
-    using Calls::operator()...;
-};
-template <typename... Calls>
-Overloaded(Calls...) -> Overloaded<Calls...>;
-
-// Hands the member of the character that holds the field to visit; a pad has none. The one
-// place where the reader and the writer meet the character.
-template <typename Owner, typename Visit>  // Owner: Character or const Character
-void withMember(Owner& character, const FieldSpot& spot, Visit visit) {
-    std::visit(Overloaded{
-                   [](std::monostate) {},
-                   [&](SlotMember member) {
-                       visit((character.*member.array)[static_cast<std::size_t>(member.slot)]);
-                   },
-                   [&](auto member) { visit(character.*member); },
-               },
-               spot.member);
-}
-
 // ---- The record as a whole -------------------------------------------------------------
 
 Character decodeRecord(const RecordLayout& layout, ConstBytes record) {
     Character character;
     for (const FieldSpot& spot : layout.fields) {
         const ConstBytes bytes = record.subspan(spot.offset, spot.width);
-        withMember(character, spot, [&]<typename Value>(Value& value) {
+        withMember(character, spot.member, [&]<typename Value>(Value& value) {
             if constexpr (std::is_same_v<Value, std::string>) {
                 value.assign(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
             } else {
@@ -87,7 +66,7 @@ void encodeRecord(const RecordLayout& layout, const Character& character, Bytes 
         if (spot.kind == FieldKind::Pad) {
             std::fill(bytes.begin(), bytes.end(), 0);
         }
-        withMember(character, spot, [&]<typename Value>(const Value& value) {
+        withMember(character, spot.member, [&]<typename Value>(const Value& value) {
             if constexpr (std::is_same_v<Value, std::string>) {
                 // The name and one terminator; whatever lies after the terminator stays.
                 std::copy(value.begin(), value.end(), bytes.begin());
@@ -101,16 +80,12 @@ void encodeRecord(const RecordLayout& layout, const Character& character, Bytes 
 
 // Why the character cannot be stored, or nothing when it can.
 std::optional<CharacterProblem> whatIsInvalid(const Character& character) {
-    using Kind = CharacterProblem::Kind;
-    if (character.name.size() > kMaxNameBytes) {
-        return CharacterProblem{Kind::NameTooLong, 0, character.name.size()};
-    }
-    if (character.name.find('\0') != std::string::npos) {
-        return CharacterProblem{Kind::NameHasZeroByte};
+    if (auto problem = nameProblemOfBytes(character.name)) {
+        return CharacterProblem{*problem};
     }
     for (std::size_t slot = 0; slot < character.items.size(); ++slot) {
         if (character.items[slot] > kHighestItemCode) {
-            return CharacterProblem{Kind::ItemCodeTooHigh, slot + 1, character.items[slot]};
+            return CharacterProblem{ItemCodeProblem{slot + 1, character.items[slot]}};
         }
     }
     return std::nullopt;
@@ -143,6 +118,9 @@ auto uninterrupted(Call call) {
     return result;
 }
 
+// One step on the file: Done, or what went wrong.
+using Step = Result<Done, FileError>;
+
 // A character file while it is open: each step reports what went wrong, and the file is closed
 // on every path. From the first write on, the file may have changed.
 class RecordFile {
@@ -158,8 +136,7 @@ public:
     }
 
     // Opens the file and checks that it is a regular file holding a whole record.
-    std::optional<FileError> open(const std::filesystem::path& path, OpenMode mode,
-                                  std::size_t recordBytes) {
+    Step open(const std::filesystem::path& path, OpenMode mode, std::size_t recordBytes) {
         auto opened = uninterrupted([&] { return files_.open(path, mode); });
         if (!opened.ok()) {
             // Opening a folder for writing fails before the query could tell what it is.
@@ -181,11 +158,11 @@ public:
             return failure(FileErrorKind::TooShort, nullptr, false,
                            ByteCount{static_cast<std::size_t>(info.size), recordBytes});
         }
-        return std::nullopt;
+        return Done{};
     }
 
     // Reads the record from offset 0, however many calls it takes.
-    std::optional<FileError> read(Bytes record) {
+    Step read(Bytes record) {
         std::size_t done = 0;
         while (done < record.size()) {
             auto got =
@@ -200,18 +177,22 @@ public:
             }
             done += count;
         }
-        return std::nullopt;
+        return Done{};
     }
 
     // Writes the record from offset 0, however many calls it takes.
-    std::optional<FileError> write(ConstBytes record) {
+    Step write(ConstBytes record) {
         written_ = true;
         std::size_t done = 0;
         while (done < record.size()) {
             auto put =
                 uninterrupted([&] { return files_.writeAt(*handle_, record.subspan(done), done); });
             if (!put.ok()) {
-                return failure(FileErrorKind::WriteFailed, &put.error(), true,
+                // A call refused for want of room writes nothing; before the first byte is
+                // written, the file is as it was.
+                const bool nothingWritten =
+                    done == 0 && put.error().kind == SystemError::Kind::NoRoom;
+                return failure(FileErrorKind::WriteFailed, &put.error(), !nothingWritten,
                                ByteCount{done, record.size()});
             }
             const std::size_t count = put.value();
@@ -221,26 +202,26 @@ public:
             }
             done += count;
         }
-        return std::nullopt;
+        return Done{};
     }
 
-    std::optional<FileError> flush() {
+    Step flush() {
         const auto flushed = uninterrupted([&] { return files_.flush(*handle_); });
         if (!flushed.ok()) {
             return failure(FileErrorKind::FlushFailed, &flushed.error(), written_);
         }
-        return std::nullopt;
+        return Done{};
     }
 
     // An interrupted close has still released the handle, and any written data has been
     // flushed before, so it is no failure; it must not be retried.
-    std::optional<FileError> close() {
+    Step close() {
         const auto closed = files_.close(*handle_);
         handle_.reset();
         if (!closed.ok() && !closed.error().interrupted()) {
             return failure(FileErrorKind::CloseFailed, &closed.error(), written_);
         }
-        return std::nullopt;
+        return Done{};
     }
 
 private:
@@ -259,14 +240,11 @@ Outcome<Character> loadCharacter(const std::filesystem::path& path, Game game, F
     const RecordLayout& layout = layoutFor(game);
     std::vector<unsigned char> record(layout.recordSize);
     RecordFile file(files);
-    if (auto error = file.open(path, OpenMode::Read, record.size())) {
-        return std::move(*error);
-    }
-    if (auto error = file.read(record)) {
-        return std::move(*error);
-    }
-    if (auto error = file.close()) {
-        return std::move(*error);
+    const Step read = file.open(path, OpenMode::Read, record.size())
+                          .andThen([&] { return file.read(record); })
+                          .andThen([&] { return file.close(); });
+    if (!read.ok()) {
+        return read.error();
     }
     return decodeRecord(layout, record);
 }
@@ -281,21 +259,16 @@ Outcome<Done> saveCharacter(const std::filesystem::path& path, Game game,
     RecordFile file(files);
     // The bytes between the fields are written back as they are now on disk, so one write of
     // the whole record changes only what the layout owns.
-    if (auto error = file.open(path, OpenMode::Patch, record.size())) {
-        return std::move(*error);
-    }
-    if (auto error = file.read(record)) {
-        return std::move(*error);
-    }
-    encodeRecord(layout, character, record);
-    if (auto error = file.write(record)) {
-        return std::move(*error);
-    }
-    if (auto error = file.flush()) {
-        return std::move(*error);
-    }
-    if (auto error = file.close()) {
-        return std::move(*error);
+    const Step saved = file.open(path, OpenMode::Patch, record.size())
+                           .andThen([&] { return file.read(record); })
+                           .andThen([&] {
+                               encodeRecord(layout, character, record);
+                               return file.write(record);
+                           })
+                           .andThen([&] { return file.flush(); })
+                           .andThen([&] { return file.close(); });
+    if (!saved.ok()) {
+        return saved.error();
     }
     return Done{};
 }

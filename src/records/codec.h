@@ -8,6 +8,7 @@
 #include "character.h"
 #include "file_access.h"
 #include "game.h"
+#include "name_rule.h"
 #include "result.h"
 
 namespace dunmarrow {
@@ -45,19 +46,17 @@ struct FileError {
     bool operator==(const FileError&) const = default;
 };
 
-// Why a character cannot be stored, found before the file is opened.
-struct CharacterProblem {
-    enum class Kind {
-        NameTooLong,      // value: the name's length in bytes
-        NameHasZeroByte,  // a byte 0 would end the name early
-        ItemCodeTooHigh,  // slot (from 1) holds the code value
-    };
-    Kind kind = Kind::NameTooLong;
-    std::size_t slot = 0;
-    std::size_t value = 0;
+// An item slot that holds a code beyond the catalogue.
+struct ItemCodeProblem {
+    std::size_t slot = 0;  // from 1
+    std::size_t code = 0;
 
-    bool operator==(const CharacterProblem&) const = default;
+    bool operator==(const ItemCodeProblem&) const = default;
 };
+
+// Why a character cannot be stored, found before the file is opened: its name breaks the name
+// rule (name_rule.h), or an item slot holds a code beyond the catalogue.
+using CharacterProblem = std::variant<NameProblem, ItemCodeProblem>;
 
 // Why an open or a save failed: a step on the file, or (save only) the character itself.
 using Failure = std::variant<FileError, CharacterProblem>;

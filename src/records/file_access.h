@@ -16,6 +16,8 @@ struct SystemError {
         Failed,       // the call failed: see the code
         Interrupted,  // the call was interrupted before it did anything; it may be made again
         IsFolder,     // open: the path names a folder
+        NoRoom,       // write: no room for the bytes (storage full, quota or file size limit
+                      // reached); a call that fails so has written nothing
     };
 
     Kind kind = Kind::Failed;

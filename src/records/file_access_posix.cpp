@@ -18,9 +18,20 @@ namespace {
 // The failure that errno holds now.
 SystemError lastError() {
     const int code = errno;
-    const auto kind = code == EINTR    ? SystemError::Kind::Interrupted
-                      : code == EISDIR ? SystemError::Kind::IsFolder
-                                       : SystemError::Kind::Failed;
+    const auto kind = [code] {
+        switch (code) {
+            case EINTR:
+                return SystemError::Kind::Interrupted;
+            case EISDIR:
+                return SystemError::Kind::IsFolder;
+            case ENOSPC:
+            case EDQUOT:
+            case EFBIG:
+                return SystemError::Kind::NoRoom;
+            default:
+                return SystemError::Kind::Failed;
+        }
+    }();
     return SystemError{kind, code, std::system_category().message(code)};
 }
 

@@ -11,13 +11,6 @@ using enum FieldKind;
 
 constexpr std::monostate kNoMember;
 
-constexpr SlotMember item(int slot) {
-    return {&Character::items, slot};
-}
-constexpr SlotMember uses(int slot) {
-    return {&Character::uses, slot};
-}
-
 // Game 1: the item codes lie two bytes apart; the bytes between them belong to the game and
 // are left alone.
 constexpr std::array kGameOneFields{
@@ -26,14 +19,14 @@ constexpr std::array kGameOneFields{
     FieldSpot{Signed16, &Character::hitPointsCurrent, 47},
     FieldSpot{Signed16, &Character::spellPointsCurrent, 49},
     FieldSpot{Signed16, &Character::spellPointsMax, 51},
-    FieldSpot{Unsigned8, item(0), 53},
-    FieldSpot{Unsigned8, item(1), 55},
-    FieldSpot{Unsigned8, item(2), 57},
-    FieldSpot{Unsigned8, item(3), 59},
-    FieldSpot{Unsigned8, item(4), 61},
-    FieldSpot{Unsigned8, item(5), 63},
-    FieldSpot{Unsigned8, item(6), 65},
-    FieldSpot{Unsigned8, item(7), 67},
+    FieldSpot{Unsigned8, itemSlot(0), 53},
+    FieldSpot{Unsigned8, itemSlot(1), 55},
+    FieldSpot{Unsigned8, itemSlot(2), 57},
+    FieldSpot{Unsigned8, itemSlot(3), 59},
+    FieldSpot{Unsigned8, itemSlot(4), 61},
+    FieldSpot{Unsigned8, itemSlot(5), 63},
+    FieldSpot{Unsigned8, itemSlot(6), 65},
+    FieldSpot{Unsigned8, itemSlot(7), 67},
     FieldSpot{Signed32, &Character::experience, 69},
     FieldSpot{Signed32, &Character::gold, 73},
 };
@@ -45,30 +38,30 @@ constexpr std::array kGameTwoFields{
     FieldSpot{Signed16, &Character::hitPointsCurrent, 37},
     FieldSpot{Signed16, &Character::spellPointsCurrent, 39},
     FieldSpot{Signed16, &Character::spellPointsMax, 41},
-    FieldSpot{Unsigned8, item(0), 43},
+    FieldSpot{Unsigned8, itemSlot(0), 43},
     FieldSpot{Pad, kNoMember, 44},
-    FieldSpot{Unsigned8, item(1), 45},
+    FieldSpot{Unsigned8, itemSlot(1), 45},
     FieldSpot{Pad, kNoMember, 46},
-    FieldSpot{Unsigned8, item(2), 47},
+    FieldSpot{Unsigned8, itemSlot(2), 47},
     FieldSpot{Pad, kNoMember, 48},
-    FieldSpot{Unsigned8, item(3), 49},
+    FieldSpot{Unsigned8, itemSlot(3), 49},
     FieldSpot{Pad, kNoMember, 50},
-    FieldSpot{Unsigned8, item(4), 51},
+    FieldSpot{Unsigned8, itemSlot(4), 51},
     FieldSpot{Pad, kNoMember, 52},
-    FieldSpot{Unsigned8, item(5), 53},
+    FieldSpot{Unsigned8, itemSlot(5), 53},
     FieldSpot{Pad, kNoMember, 54},
-    FieldSpot{Unsigned8, item(6), 55},
+    FieldSpot{Unsigned8, itemSlot(6), 55},
     FieldSpot{Pad, kNoMember, 56},
-    FieldSpot{Unsigned8, item(7), 57},
+    FieldSpot{Unsigned8, itemSlot(7), 57},
     FieldSpot{Pad, kNoMember, 58},
-    FieldSpot{Unsigned8, uses(0), 59},
-    FieldSpot{Unsigned8, uses(1), 60},
-    FieldSpot{Unsigned8, uses(2), 61},
-    FieldSpot{Unsigned8, uses(3), 62},
-    FieldSpot{Unsigned8, uses(4), 63},
-    FieldSpot{Unsigned8, uses(5), 64},
-    FieldSpot{Unsigned8, uses(6), 65},
-    FieldSpot{Unsigned8, uses(7), 66},
+    FieldSpot{Unsigned8, usesSlot(0), 59},
+    FieldSpot{Unsigned8, usesSlot(1), 60},
+    FieldSpot{Unsigned8, usesSlot(2), 61},
+    FieldSpot{Unsigned8, usesSlot(3), 62},
+    FieldSpot{Unsigned8, usesSlot(4), 63},
+    FieldSpot{Unsigned8, usesSlot(5), 64},
+    FieldSpot{Unsigned8, usesSlot(6), 65},
+    FieldSpot{Unsigned8, usesSlot(7), 66},
     FieldSpot{Signed32, &Character::experience, 67},
     FieldSpot{Signed32, &Character::gold, 71},
 };

@@ -55,28 +55,74 @@ constexpr NumberRange rangeOf(FieldKind kind) {
     return {0, 0};
 }
 
-// The kind of field that stores a number member of the character of type Value.
-template <typename Value>
-constexpr FieldKind numberKindOf() {
-    if constexpr (std::is_same_v<Value, std::int16_t>) {
-        return FieldKind::Signed16;
-    } else if constexpr (std::is_same_v<Value, std::int32_t>) {
-        return FieldKind::Signed32;
-    } else {
-        static_assert(std::is_same_v<Value, std::uint8_t>, "no field stores this type");
-        return FieldKind::Unsigned8;
-    }
-}
-
 // One slot of a per-slot array of the character.
 struct SlotMember {
     std::array<std::uint8_t, kItemSlots> Character::*array;
     int slot;  // 0-based
 };
 
-// The member of Character that holds a field's value; nothing for a pad.
+constexpr SlotMember itemSlot(int slot) {
+    return {&Character::items, slot};
+}
+constexpr SlotMember usesSlot(int slot) {
+    return {&Character::uses, slot};
+}
+
+// A member of Character that holds one field's value; nothing for a pad. The one way to a
+// character's members, for the codec and the window alike.
 using FieldMember = std::variant<std::monostate, std::string Character::*,
                                  std::int16_t Character::*, std::int32_t Character::*, SlotMember>;
+
+// The kind of field that stores the member: its width and sign follow from the member's type.
+constexpr FieldKind kindOf(const FieldMember& member) {
+    struct Kinds {
+        constexpr FieldKind operator()(std::monostate) const { return FieldKind::Pad; }
+        constexpr FieldKind operator()(std::string Character::*) const { return FieldKind::Name; }
+        constexpr FieldKind operator()(std::int16_t Character::*) const {
+            return FieldKind::Signed16;
+        }
+        constexpr FieldKind operator()(std::int32_t Character::*) const {
+            return FieldKind::Signed32;
+        }
+        constexpr FieldKind operator()(SlotMember) const { return FieldKind::Unsigned8; }
+    };
+    return std::visit(Kinds{}, member);
+}
+
+// Hands the character's member to visit: a std::string for the name, the integer itself for a
+// number or a slot; visit is not called for a pad. Owner is Character or const Character.
+template <typename Owner, typename Visit>
+void withMember(Owner& character, const FieldMember& member, Visit visit) {
+    if (const auto* slot = std::get_if<SlotMember>(&member)) {
+        visit((character.*(slot->array))[static_cast<std::size_t>(slot->slot)]);
+    } else if (const auto* name = std::get_if<std::string Character::*>(&member)) {
+        visit(character.**name);
+    } else if (const auto* points = std::get_if<std::int16_t Character::*>(&member)) {
+        visit(character.**points);
+    } else if (const auto* money = std::get_if<std::int32_t Character::*>(&member)) {
+        visit(character.**money);
+    }
+}
+
+// A number member's value, widened; 0 for the name or a pad.
+inline std::int64_t numberIn(const Character& character, const FieldMember& member) {
+    std::int64_t number = 0;
+    withMember(character, member, [&]<typename Value>(const Value& value) {
+        if constexpr (std::is_integral_v<Value>) {
+            number = value;
+        }
+    });
+    return number;
+}
+
+// Stores a number in a number member; the number must lie in rangeOf(kindOf(member)).
+inline void setNumber(Character& character, const FieldMember& member, std::int64_t number) {
+    withMember(character, member, [&]<typename Value>(Value& value) {
+        if constexpr (std::is_integral_v<Value>) {
+            value = static_cast<Value>(number);
+        }
+    });
+}
 
 // One field of a game's record: how it is read, where it lies, and which member of the
 // character it fills; its width is the kind's. A spot whose member's type does not fit its kind
@@ -89,33 +135,9 @@ struct FieldSpot {
 
     consteval FieldSpot(FieldKind kind, FieldMember member, std::size_t offset)
         : kind(kind), offset(offset), width(widthOf(kind)), member(member) {
-        if (!fits(kind, member)) {
+        if (kind != kindOf(member)) {
             throw "the member does not fit the field's kind";
         }
-    }
-
-private:
-    template <typename Member>
-    struct MemberType;
-    template <typename Value>
-    struct MemberType<Value Character::*> {
-        using type = Value;
-    };
-
-    static consteval bool fits(FieldKind kind, const FieldMember& member) {
-        return std::visit(
-            [kind]<typename Member>(const Member&) {
-                if constexpr (std::is_same_v<Member, std::monostate>) {
-                    return kind == FieldKind::Pad;
-                } else if constexpr (std::is_same_v<Member, std::string Character::*>) {
-                    return kind == FieldKind::Name;
-                } else if constexpr (std::is_same_v<Member, SlotMember>) {
-                    return kind == numberKindOf<std::uint8_t>();
-                } else {
-                    return kind == numberKindOf<typename MemberType<Member>::type>();
-                }
-            },
-            member);
     }
 };
 

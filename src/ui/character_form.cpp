@@ -10,17 +10,15 @@
 #include "charset.h"
 #include "colours.h"
 #include "item_list_model.h"
-#include "record_layout.h"
 #include "layout_scale.h"
+#include "name_rule.h"
 #include "name_validator.h"
+#include "record_layout.h"
 #include "ui_character_form.h"
 
 namespace dunmarrow {
 
 namespace {
-
-// The client area the form is designed for, below the menu bar.
-constexpr QSize kDesignClientSize{457, 276};
 
 // Why a number text cannot be stored in a field of the given range, or nothing when it can.
 std::optional<FieldProblem> numberProblem(const QString& caption, const WholeNumber& number,
@@ -39,20 +37,6 @@ std::optional<FieldProblem> numberProblem(const QString& caption, const WholeNum
     return FieldProblem{caption, Kind::NotANumber};
 }
 
-// Why the name text cannot be stored, or nothing when it can.
-std::optional<FieldProblem> nameProblem(const QString& caption, const std::u32string& name) {
-    using Kind = FieldProblem::Kind;
-    for (const char32_t letter : name) {
-        if (!byteFromCharacter(letter)) {
-            return FieldProblem{caption, Kind::NoByteFor, 0, QString::fromUcs4(&letter, 1)};
-        }
-    }
-    if (encodeName(name).value_or(std::string()).size() > kMaxNameBytes) {
-        return FieldProblem{caption, Kind::NameTooLong, kMaxNameBytes};
-    }
-    return std::nullopt;
-}
-
 // What a field of the form holds.
 enum class Holds {
     Name,      // the character's name, a line of text
@@ -60,26 +44,6 @@ enum class Holds {
     ItemList,  // an item slot's list, whose selected position is the item code
     Uses,      // an item slot's uses count, as decimal text; game 2 only
 };
-
-// How a number is read from and stored in a character.
-using Getter = std::function<std::int64_t(const Character&)>;
-using Setter = std::function<void(Character&, std::int64_t)>;
-
-template <typename Value>
-std::pair<Getter, Setter> member(Value Character::*member) {
-    return {[member](const Character& character) { return std::int64_t{character.*member}; },
-            [member](Character& character, std::int64_t value) {
-                character.*member = static_cast<Value>(value);
-            }};
-}
-
-std::pair<Getter, Setter> slotOf(std::array<std::uint8_t, kItemSlots> Character::*array, int slot) {
-    const auto at = static_cast<std::size_t>(slot);
-    return {[array, at](const Character& character) { return (character.*array)[at]; },
-            [array, at](Character& character, std::int64_t value) {
-                (character.*array)[at] = static_cast<std::uint8_t>(value);
-            }};
-}
 
 }  // namespace
 
@@ -91,8 +55,7 @@ struct CharacterForm::Field {
     QString caption;    // how messages and screen readers name the field
     NumberRange range;  // the values a number or a uses count can hold, as its kind of field says
     int slot;           // item lists and uses counts: 0 to 7
-    Getter get;
-    Setter set;
+    FieldMember member;
 
     QWidget* widget() const { return list != nullptr ? static_cast<QWidget*>(list) : line; }
 };
@@ -100,7 +63,9 @@ struct CharacterForm::Field {
 CharacterForm::CharacterForm(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::CharacterForm>()) {
     ui_->setupUi(this);
+    designSize_ = size();
     itemNames_ = new ItemListModel(this);
+    ui_->txtName->setMaxLength(static_cast<int>(kMaxNameBytes));
     ui_->txtName->setValidator(new NameValidator(ui_->txtName));
     buildFields();
     setUpFields();
@@ -120,32 +85,30 @@ void CharacterForm::buildFields() {
                                                               ui.lblItem4, ui.lblItem5, ui.lblItem6,
                                                               ui.lblItem7, ui.lblItem8};
 
-    // A number field takes its range from the kind of field that stores its member.
-    const auto number = [this]<typename Value>(QLineEdit* line, const QLabel* label,
-                                               Value Character::*stored) {
-        auto [get, set] = member(stored);
-        fields_.push_back({Holds::Number, line, nullptr, label->text(),
-                           rangeOf(numberKindOf<Value>()), -1, std::move(get), std::move(set)});
+    // A field's range is the range of the kind of field that stores its member.
+    const auto add = [this](Holds holds, QLineEdit* line, QComboBox* list, const QString& caption,
+                            FieldMember member, int slot = -1) {
+        fields_.push_back(
+            {holds, line, list, caption, rangeOf(kindOf(member)), slot, std::move(member)});
     };
-    const NumberRange byte = rangeOf(numberKindOf<std::uint8_t>());
-
-    fields_.push_back({Holds::Name, ui.txtName, nullptr, ui.lblName->text(), {}, -1, {}, {}});
-    number(ui.txtExperience, ui.lblExperience, &Character::experience);
-    number(ui.txtGold, ui.lblGold, &Character::gold);
-    number(ui.txtHitPointsMax, ui.lblHitPointsMax, &Character::hitPointsMax);
-    number(ui.txtHitPointsCurrent, ui.lblHitPointsCurrent, &Character::hitPointsCurrent);
+    add(Holds::Name, ui.txtName, nullptr, ui.lblName->text(), &Character::name);
+    add(Holds::Number, ui.txtExperience, nullptr, ui.lblExperience->text(), &Character::experience);
+    add(Holds::Number, ui.txtGold, nullptr, ui.lblGold->text(), &Character::gold);
+    add(Holds::Number, ui.txtHitPointsMax, nullptr, ui.lblHitPointsMax->text(),
+        &Character::hitPointsMax);
+    add(Holds::Number, ui.txtHitPointsCurrent, nullptr, ui.lblHitPointsCurrent->text(),
+        &Character::hitPointsCurrent);
     for (int slot = 0; slot < kItemSlots; ++slot) {
-        auto [get, set] = slotOf(&Character::items, slot);
-        fields_.push_back({Holds::ItemList, nullptr, itemLists_[slot], itemLabels[slot]->text(),
-                           byte, slot, std::move(get), std::move(set)});
+        add(Holds::ItemList, nullptr, itemLists_[slot], itemLabels[slot]->text(), itemSlot(slot),
+            slot);
     }
-    number(ui.txtSpellPointsMax, ui.lblSpellPointsMax, &Character::spellPointsMax);
-    number(ui.txtSpellPointsCurrent, ui.lblSpellPointsCurrent, &Character::spellPointsCurrent);
+    add(Holds::Number, ui.txtSpellPointsMax, nullptr, ui.lblSpellPointsMax->text(),
+        &Character::spellPointsMax);
+    add(Holds::Number, ui.txtSpellPointsCurrent, nullptr, ui.lblSpellPointsCurrent->text(),
+        &Character::spellPointsCurrent);
     for (int slot = 0; slot < kItemSlots; ++slot) {
-        auto [get, set] = slotOf(&Character::uses, slot);
-        fields_.push_back({Holds::Uses, usesFields_[slot], nullptr,
-                           QStringLiteral("Uses of %1").arg(itemLabels[slot]->text()), byte, slot,
-                           std::move(get), std::move(set)});
+        add(Holds::Uses, usesFields_[slot], nullptr,
+            QStringLiteral("Uses of %1").arg(itemLabels[slot]->text()), usesSlot(slot), slot);
     }
 }
 
@@ -205,7 +168,7 @@ void CharacterForm::fitToFont() {
             widestName = name;
         }
     }
-    applyLayoutScale(this, kDesignClientSize, requiredLayoutScale(this, names, widestName));
+    applyLayoutScale(this, designSize_, requiredLayoutScale(this, names, widestName));
 }
 
 std::optional<Game> CharacterForm::game() const {
@@ -244,14 +207,14 @@ void CharacterForm::setCharacter(const Character& character) {
                 field.line->setText(QString::fromStdU32String(decodeName(character.name)));
                 break;
             case Holds::Number:
-                field.line->setText(QString::number(field.get(character)));
+                field.line->setText(QString::number(numberIn(character, field.member)));
                 break;
             case Holds::ItemList:
-                field.list->setCurrentIndex(static_cast<int>(field.get(character)));
+                field.list->setCurrentIndex(static_cast<int>(numberIn(character, field.member)));
                 break;
             case Holds::Uses:
                 if (game == Game::Two) {
-                    field.line->setText(QString::number(field.get(character)));
+                    field.line->setText(QString::number(numberIn(character, field.member)));
                 }
                 break;
         }
@@ -265,8 +228,9 @@ Result<Character, FieldProblem> CharacterForm::character() const {
         switch (field.holds) {
             case Holds::Name: {
                 const std::u32string name = field.line->text().toStdU32String();
-                if (auto problem = nameProblem(field.caption, name)) {
-                    return std::move(*problem);
+                if (auto problem = nameProblem(name)) {
+                    return FieldProblem{
+                        field.caption, FieldProblem::Kind::BadName, 0, {}, *problem};
                 }
                 character.name = encodeName(name).value_or(std::string());
                 break;
@@ -277,7 +241,7 @@ Result<Character, FieldProblem> CharacterForm::character() const {
                     return FieldProblem{field.caption, FieldProblem::Kind::NamesNoItem, 0,
                                         list->currentText()};
                 }
-                field.set(character, list->currentIndex());
+                setNumber(character, field.member, list->currentIndex());
                 break;
             }
             case Holds::Uses:
@@ -291,7 +255,7 @@ Result<Character, FieldProblem> CharacterForm::character() const {
                 if (auto problem = numberProblem(field.caption, number, field.range)) {
                     return std::move(*problem);
                 }
-                field.set(character, number.value);
+                setNumber(character, field.member, number.value);
                 break;
             }
         }

@@ -3,13 +3,12 @@
 #include <QString>
 #include <QWidget>
 #include <array>
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "character.h"
+#include "field_problem.h"
 #include "game.h"
 #include "number.h"
 #include "result.h"
@@ -24,22 +23,6 @@ class CharacterForm;
 namespace dunmarrow {
 
 class ItemListModel;
-
-// A field whose text cannot be saved, and why, in facts; the window puts them into words.
-struct FieldProblem {
-    enum class Kind {
-        NotANumber,
-        BelowSmallest,  // limit: the smallest value the field holds
-        AboveLargest,   // limit: the largest value the field holds
-        NoByteFor,      // text: the letter of the name that a character file cannot store
-        NameTooLong,    // limit: the most characters a name holds
-        NamesNoItem,    // text: what the item list shows
-    };
-    QString field;  // the field's caption, e.g. "Hit Points (Max)"
-    Kind kind = Kind::NotANumber;
-    std::int64_t limit = 0;
-    QString text{};
-};
 
 // The character's form, the window's central widget: the captions, the fields, the eight item
 // slots with the item names their lists show, and the way between a character and the texts of
@@ -86,6 +69,7 @@ private:
     void onItemTextEdited(int slot, const QString& text);
 
     std::unique_ptr<Ui::CharacterForm> ui_;
+    QSize designSize_;  // the client area the form is drawn for, below the menu bar
     ItemListModel* itemNames_ = nullptr;
     std::vector<Field> fields_;
     std::array<QComboBox*, kItemSlots> itemLists_{};

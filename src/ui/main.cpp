@@ -2,11 +2,12 @@
 
 #include "main_window.h"
 #include "pictures.h"
+#include "window_texts.h"
 
 int main(int argc, char* argv[]) {
     // Qt's own options (-style, -platform...) are honoured; no argument names a file to open.
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Dunmarrow Editor"));
+    QApplication::setApplicationName(dunmarrow::texts::kProgramTitle);
     // The menu entry the desktop shows the window under (packaging/CMakeLists.txt names it).
     QGuiApplication::setDesktopFileName(QStringLiteral(DUNMARROW_APP_ID));
     QApplication::setWindowIcon(dunmarrow::pictures::applicationIcon());

@@ -23,17 +23,6 @@ namespace dunmarrow {
 
 namespace {
 
-// The game a path belongs to, decided by the end of the whole path, case and all.
-std::optional<Game> gameOfPath(const QString& path) {
-    if (path.endsWith(QStringLiteral("tpw"))) {
-        return Game::One;
-    }
-    if (path.endsWith(QStringLiteral("tw"))) {
-        return Game::Two;
-    }
-    return std::nullopt;
-}
-
 // The one local file, not a folder, that a drag carries; nothing when it carries anything else:
 // several files, a folder, a remote address, text.
 std::optional<QString> draggedFile(const QMimeData* data) {
@@ -59,7 +48,9 @@ MainWindow::MainWindow(std::unique_ptr<UserInteraction> interaction, QWidget* pa
       interaction_(interaction ? std::move(interaction)
                                : std::make_unique<DesktopInteraction>(this)) {
     ui_->setupUi(this);
+    setWindowTitle(texts::kProgramTitle);
     form_ = ui_->centralwidget;
+    ui_->imgBanner->setAccessibleName(texts::kProgramTitle);
     ui_->imgBanner->lower();  // first on the form, before the captions, as it is seen
     setWindowIcon(pictures::applicationIcon());
     drawBanner();
@@ -138,18 +129,20 @@ void MainWindow::open() {
 }
 
 void MainWindow::openFile(const QString& path) {
-    Outcome<Done> loaded;
-    {
-        const BusyCursor busy;
-        // Any other path loads nothing.
-        if (const auto game = gameOfPath(path)) {
-            loaded = loadFile(path, *game);
-        }
+    const std::optional<Game> game = gameOfPath(path.toStdString());
+    if (!game) {
+        return;  // a path of neither game loads nothing and says nothing
     }
+    Outcome<LoadedFile> loaded = [&] {
+        const BusyCursor busy;
+        return loadFile(path, *game);
+    }();
     if (!loaded.ok()) {
         interaction_->showMessage(QMessageBox::Warning, texts::loadFailure(),
                                   texts::loadFailureDetails(path, texts::reason(loaded.error())));
+        return;
     }
+    loadedFile_ = loaded.value();
 }
 
 // Takes a drag that carries one file, as if the file had been chosen in Open, and refuses any
@@ -194,7 +187,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-Outcome<Done> MainWindow::loadFile(const QString& path, Game game) {
+Outcome<MainWindow::LoadedFile> MainWindow::loadFile(const QString& path, Game game) {
     // The whole record is read and checked before anything in the window changes, so that a
     // file that fails leaves the shown character, and the file Save writes it to, as they were.
     const Outcome<Character> loaded = loadCharacter(systemPath(path), game, *files_);
@@ -203,14 +196,12 @@ Outcome<Done> MainWindow::loadFile(const QString& path, Game game) {
     }
     form_->setGame(game);
     form_->setCharacter(loaded.value());
-    loadedFile_ = path;
-    return Done{};
+    return LoadedFile{path, game};
 }
 
 void MainWindow::save() {
     form_->repairNumbers();
-    const std::optional<Game> game = form_->game();
-    if (!game || loadedFile_.isEmpty()) {
+    if (!loadedFile_) {
         return;  // nothing has been loaded, so there is nowhere to save to
     }
     const Result<Character, FieldProblem> fields = form_->character();
@@ -218,13 +209,13 @@ void MainWindow::save() {
         interaction_->showMessage(QMessageBox::Warning, texts::fieldNotSaved(fields.error()));
         return;
     }
-    const Outcome<Done> saved =
-        saveCharacter(systemPath(loadedFile_), *game, fields.value(), *files_);
+    const auto& [path, game] = *loadedFile_;
+    const Outcome<Done> saved = saveCharacter(systemPath(path), game, fields.value(), *files_);
     if (!saved.ok()) {
         const FileError* fileError = saved.fileError();
         interaction_->showMessage(
             QMessageBox::Warning,
-            texts::saveFailed(loadedFile_, texts::reason(saved.error()),
+            texts::saveFailed(path, texts::reason(saved.error()),
                               fileError != nullptr && fileError->fileMayBeChanged));
     }
 }

@@ -50,7 +50,13 @@ private:
     void fixFrame();
     void centreOnScreen();
     void openFile(const QString& path);
-    Outcome<Done> loadFile(const QString& path, Game game);
+    // A character file that has been loaded, and its game.
+    struct LoadedFile {
+        QString path;
+        Game game;
+    };
+
+    Outcome<LoadedFile> loadFile(const QString& path, Game game);
     bool handleFileDrag(QDropEvent* event);
 
     std::unique_ptr<Ui::MainWindow> ui_;
@@ -59,9 +65,9 @@ private:
     FileAccess* files_ = &systemFileAccess();
     bool centredAfterShow_ = false;
 
-    // The file of the character the form shows, which Save writes into; empty until a character
-    // is loaded. An open that loads nothing leaves it as it was.
-    QString loadedFile_;
+    // The file of the character the form shows, which Save writes into; nothing until a
+    // character is loaded. An open that loads nothing leaves it as it was.
+    std::optional<LoadedFile> loadedFile_;
 };
 
 }  // namespace dunmarrow

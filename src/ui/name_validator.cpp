@@ -1,16 +1,11 @@
 #include "name_validator.h"
 
-#include "charset.h"
+#include "name_rule.h"
 
 namespace dunmarrow {
 
 QValidator::State NameValidator::validate(QString& input, int& /*position*/) const {
-    for (const char32_t character : input.toUcs4()) {
-        if (!byteFromCharacter(character)) {
-            return Invalid;
-        }
-    }
-    return Acceptable;
+    return nameProblem(input.toStdU32String()) ? Invalid : Acceptable;
 }
 
 }  // namespace dunmarrow

@@ -4,7 +4,7 @@
 
 namespace dunmarrow {
 
-// Accepts only texts whose every character can be stored in a character file's name.
+// Accepts only names that the name rule (name_rule.h) lets a character file store.
 class NameValidator : public QValidator {
 public:
     using QValidator::QValidator;

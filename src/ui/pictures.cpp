@@ -16,7 +16,8 @@ QPixmap banner(qreal devicePixelRatio) {
     }
     QPixmap large(banner_2x_xpm);
     if (!qFuzzyCompare(devicePixelRatio, 2.0)) {
-        large = large.scaled((QSizeF(kBannerSize) * devicePixelRatio).toSize(),
+        // The large picture is drawn at twice the banner's size in the window.
+        large = large.scaled((QSizeF(large.size()) * (devicePixelRatio / 2.0)).toSize(),
                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     large.setDevicePixelRatio(devicePixelRatio);

@@ -1,6 +1,6 @@
 #include "window_texts.h"
 
-#include "character_form.h"
+#include "field_problem.h"
 
 namespace dunmarrow::texts {
 
@@ -61,25 +61,46 @@ QString reason(const FileError& error) {
     return text;
 }
 
-QString reason(const CharacterProblem& problem) {
-    QString why;
+QString reason(const NameProblem& problem) {
     switch (problem.kind) {
-        case CharacterProblem::Kind::NameTooLong:
-            why = QStringLiteral("the name is %1 bytes long, at most %2 fit")
-                      .arg(problem.value)
-                      .arg(kMaxNameBytes);
-            break;
-        case CharacterProblem::Kind::NameHasZeroByte:
-            why = QStringLiteral("the name contains a 0 byte");
-            break;
-        case CharacterProblem::Kind::ItemCodeTooHigh:
-            why = QStringLiteral("item slot %1 holds code %2, codes go up to %3")
-                      .arg(problem.slot)
-                      .arg(problem.value)
-                      .arg(int{kHighestItemCode});
-            break;
+        case NameProblem::Kind::TooLong:
+            return QStringLiteral("the name is %1 bytes long, at most %2 fit")
+                .arg(problem.length)
+                .arg(kMaxNameBytes);
+        case NameProblem::Kind::NoByteFor:
+            if (problem.letter == 0) {
+                return QStringLiteral("the name contains a 0 byte");
+            }
+            return QStringLiteral(
+                       "the name holds the character \"%1\", which a character file "
+                       "cannot store")
+                .arg(QString::fromUcs4(&problem.letter, 1));
     }
-    return QStringLiteral("the character cannot be saved: ") + why;
+    return QStringLiteral("the name cannot be stored");
+}
+
+QString reason(const ItemCodeProblem& problem) {
+    return QStringLiteral("item slot %1 holds code %2, codes go up to %3")
+        .arg(problem.slot)
+        .arg(problem.code)
+        .arg(int{kHighestItemCode});
+}
+
+QString reason(const CharacterProblem& problem) {
+    return QStringLiteral("the character cannot be saved: ") +
+           std::visit([](const auto& facts) { return reason(facts); }, problem);
+}
+
+// What is wrong with a name typed into the name field, said after its caption.
+QString whatIsWrong(const NameProblem& problem) {
+    switch (problem.kind) {
+        case NameProblem::Kind::TooLong:
+            return QStringLiteral("is longer than %1 characters").arg(kMaxNameBytes);
+        case NameProblem::Kind::NoByteFor:
+            return QStringLiteral("holds the character \"%1\", which a character file cannot store")
+                .arg(QString::fromUcs4(&problem.letter, 1));
+    }
+    return QStringLiteral("cannot be stored");
 }
 
 // What is wrong with the field's text, said after its caption.
@@ -92,11 +113,8 @@ QString whatIsWrong(const FieldProblem& problem) {
                 .arg(problem.limit);
         case FieldProblem::Kind::AboveLargest:
             return QStringLiteral("is above the largest value it can hold (%1)").arg(problem.limit);
-        case FieldProblem::Kind::NoByteFor:
-            return QStringLiteral("holds the character \"%1\", which a character file cannot store")
-                .arg(problem.text);
-        case FieldProblem::Kind::NameTooLong:
-            return QStringLiteral("is longer than %1 characters").arg(problem.limit);
+        case FieldProblem::Kind::BadName:
+            return whatIsWrong(problem.name);
         case FieldProblem::Kind::NamesNoItem:
             return QStringLiteral("names no item (\"%1\")").arg(problem.text);
     }
@@ -104,6 +122,17 @@ QString whatIsWrong(const FieldProblem& problem) {
 }
 
 }  // namespace
+
+QStringList characterFileFilters() {
+    QStringList filters;
+    for (const auto& [game, suffix] : kCharacterFileSuffixes) {
+        filters << QStringLiteral("Dunmarrow %1 (*.%2)")
+                       .arg(static_cast<int>(game))
+                       .arg(QString::fromLatin1(suffix.data(),
+                                                static_cast<qsizetype>(suffix.size())));
+    }
+    return filters;
+}
 
 QString reason(const Failure& failure) {
     return std::visit([](const auto& facts) { return reason(facts); }, failure);

@@ -6,10 +6,7 @@
 #include <QStringList>
 
 #include "codec.h"
-
-namespace dunmarrow {
-struct FieldProblem;
-}
+#include "field_problem.h"
 
 // The exact texts the window shows: every sentence a user reads is made here, from the facts
 // that the codec and the form report.
@@ -18,15 +15,14 @@ namespace dunmarrow::texts {
 inline const QString kProgramTitle = QStringLiteral("Dunmarrow Editor");
 inline const QString kOpenDialogTitle = QStringLiteral("Open a Character");
 inline const QString kSupportAddress = QStringLiteral("support@dunmarrow-editor.example");
-inline const QString kAuthorLine = QStringLiteral(
-    "Dunmarrow Editor, by the Dunmarrow Editor team <team@dunmarrow-editor.example>");
+inline const QString kAuthorLine =
+    QStringLiteral("%1, by the %1 team <team@dunmarrow-editor.example>").arg(kProgramTitle);
 
 // The day the editor for the third game's characters was promised for.
 inline const QDate kPromisedDate{1999, 5, 5};
 
-inline QStringList characterFileFilters() {
-    return {QStringLiteral("Dunmarrow 1 (*.tpw)"), QStringLiteral("Dunmarrow 2 (*.tw)")};
-}
+// The open dialog's kinds of file, one for each game's suffix, e.g. "Dunmarrow 1 (*.tpw)".
+QStringList characterFileFilters();
 
 inline QString loadFailure() {
     return QStringLiteral(

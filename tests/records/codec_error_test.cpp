@@ -285,6 +285,23 @@ const ScriptCase kScriptCases[] = {
     {"SaveQueryFails", true, {fail(FileCall::Query, EIO)}, FileErrorKind::ReadFailed, EIO},
     {"SaveReadFails", true, {fail(FileCall::Read, EIO)}, FileErrorKind::ReadFailed, EIO},
     {"SaveFileEndsEarly", true, {nothingDone(FileCall::Read)}, FileErrorKind::ReadFailed},
+    // A write refused for want of room has written nothing: before the first byte, the file is
+    // as it was.
+    {"SaveFirstWriteFindsNoSpace",
+     true,
+     {fail(FileCall::Write, ENOSPC)},
+     FileErrorKind::WriteFailed,
+     ENOSPC},
+    {"SaveFirstWriteOverQuota",
+     true,
+     {fail(FileCall::Write, EDQUOT)},
+     FileErrorKind::WriteFailed,
+     EDQUOT},
+    {"SaveFirstWriteOverFileSizeLimit",
+     true,
+     {fail(FileCall::Write, EFBIG)},
+     FileErrorKind::WriteFailed,
+     EFBIG},
 
     // From the first write on, the file may have changed.
     {"SaveWriteFails", true, {fail(FileCall::Write, EIO)}, FileErrorKind::WriteFailed, EIO, true},
@@ -293,6 +310,12 @@ const ScriptCase kScriptCases[] = {
      {shortCall(FileCall::Write, 10), fail(FileCall::Write, ENOSPC)},
      FileErrorKind::WriteFailed,
      ENOSPC,
+     true},
+    {"SaveWriteOverQuotaAfterPart",
+     true,
+     {shortCall(FileCall::Write, 10), fail(FileCall::Write, EDQUOT)},
+     FileErrorKind::WriteFailed,
+     EDQUOT,
      true},
     {"SaveWriteMakesNoProgress",
      true,
@@ -363,7 +386,9 @@ TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
     EXPECT_EQ(error->systemError, c.systemError) << factsOf(*error);
     EXPECT_EQ(error->fileMayBeChanged, c.mayBeChanged);
     if (!c.mayBeChanged) {
-        EXPECT_EQ(files.callsOf(FileCall::Write), 0);
+        if (c.kind != FileErrorKind::WriteFailed) {
+            EXPECT_EQ(files.callsOf(FileCall::Write), 0);
+        }
         EXPECT_EQ(differences(readFile(path), file), "");
     }
 }
@@ -401,18 +426,12 @@ void PrintTo(const InvalidCase& c, std::ostream* out) {
 }
 
 const InvalidCase kInvalidCases[] = {
-    {"NameOfFifteenBytes",
-     [](Character& c) { c.name = "ABCDEFGHIJKLMNO"; },
-     {CharacterProblem::Kind::NameTooLong, 0, 15}},
-    {"NameWithZeroByte",
-     [](Character& c) { c.name = std::string("AB\0CD", 5); },
-     {CharacterProblem::Kind::NameHasZeroByte}},
-    {"ItemCode128InLastSlot",
-     [](Character& c) { c.items[7] = 128; },
-     {CharacterProblem::Kind::ItemCodeTooHigh, 8, 128}},
-    {"ItemCode255InFirstSlot",
-     [](Character& c) { c.items[0] = 255; },
-     {CharacterProblem::Kind::ItemCodeTooHigh, 1, 255}},
+    {"NameOfFifteenBytes", [](Character& c) { c.name = "ABCDEFGHIJKLMNO"; },
+     NameProblem{NameProblem::Kind::TooLong, 15}},
+    {"NameWithZeroByte", [](Character& c) { c.name = std::string("AB\0CD", 5); },
+     NameProblem{NameProblem::Kind::NoByteFor, 0, U'\0'}},
+    {"ItemCode128InLastSlot", [](Character& c) { c.items[7] = 128; }, ItemCodeProblem{8, 128}},
+    {"ItemCode255InFirstSlot", [](Character& c) { c.items[0] = 255; }, ItemCodeProblem{1, 255}},
 };
 
 class InvalidCharacterTest : public ::testing::TestWithParam<std::tuple<InvalidCase, Game>> {};

@@ -126,6 +126,21 @@ TEST(records_SystemFiles, TransfersAtAnOffsetWithinTheFile) {
     EXPECT_EQ(readFile(path), (Bytes{'0', '1', '2', '3', '4', 'a', 'b', 'c', '8', '9'}));
 }
 
+// A full device refuses every write for want of room, as a full disk does.
+TEST(records_SystemFiles, WriteWithoutRoomIsToldApart) {
+    if (::access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "this system has no /dev/full";
+    }
+    const FileHandle file = opened("/dev/full", OpenMode::Patch);
+    const unsigned char bytes[] = {'H', 'e', 'r', 'o'};
+    auto written = systemFileAccess().writeAt(file, bytes, 0);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().kind, SystemError::Kind::NoRoom);
+    EXPECT_EQ(written.error().code, ENOSPC);
+    EXPECT_EQ(written.error().message, "No space left on device");
+    EXPECT_TRUE(systemFileAccess().close(file).ok());
+}
+
 TEST(records_SystemFiles, WriteToAFileOpenForReadingFails) {
     TempDir dir;
     const std::string path = dir.path("hero.tw");

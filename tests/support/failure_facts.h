@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -20,9 +21,17 @@ inline void PrintTo(const FileError& error, std::ostream* out) {
     *out << (error.fileMayBeChanged ? ", file may be changed" : "");
 }
 
+inline void PrintTo(const NameProblem& problem, std::ostream* out) {
+    *out << "name problem kind " << static_cast<int>(problem.kind) << ", length " << problem.length
+         << ", letter U+" << std::hex << static_cast<std::uint32_t>(problem.letter) << std::dec;
+}
+
+inline void PrintTo(const ItemCodeProblem& problem, std::ostream* out) {
+    *out << "item slot " << problem.slot << " holds code " << problem.code;
+}
+
 inline void PrintTo(const CharacterProblem& problem, std::ostream* out) {
-    *out << "character problem kind " << static_cast<int>(problem.kind) << ", slot " << problem.slot
-         << ", value " << problem.value;
+    std::visit([&](const auto& facts) { PrintTo(facts, out); }, problem);
 }
 
 inline std::string factsOf(const Failure& failure) {

@@ -25,7 +25,8 @@ struct Fault {
     };
 
     Kind kind = Kind::Fail;
-    int error = 0;          // Fail: an errno value; EINTR is an interruption, EISDIR a folder
+    int error = 0;          // Fail: an errno value; EINTR is an interruption, EISDIR a folder,
+                            // ENOSPC, EDQUOT and EFBIG no room
     std::size_t limit = 0;  // Short: at most this many bytes; 0 for half of them
 
     static Fault failure(int error) { return {Kind::Fail, error}; }

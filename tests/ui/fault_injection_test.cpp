@@ -249,10 +249,12 @@ void FaultInjectionTest::faultUnderSave() {
              qPrintable(message.text));
     QVERIFY2(message.text.contains(reason(error)), qPrintable(message.text));
 
-    // Only a call made after the first write can have left the file changed.
+    // Only a call made after the first write can have left the file changed, and the write
+    // itself only when it was not refused for want of room before its first byte.
     const auto failed = static_cast<FileCall>(call);
-    const bool afterWriting =
-        failed == FileCall::Write || failed == FileCall::Flush || failed == FileCall::Close;
+    const bool refusedForRoom = failed == FileCall::Write && error == ENOSPC;
+    const bool afterWriting = (failed == FileCall::Write && !refusedForRoom) ||
+                              failed == FileCall::Flush || failed == FileCall::Close;
     const QByteArray now = FixtureFolder::read(scenario.first);
     if (afterWriting) {
         QVERIFY2(

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "character_form.h"
 #include "window_texts.h"
 
 namespace dunmarrow::testing {
@@ -35,7 +34,7 @@ std::string caseName(const ::testing::TestParamInfo<TextCase>& info) {
 // ---- Why an open or a save failed: one lower-case clause, the system's words last -------
 
 using Kind = FileErrorKind;
-using Problem = CharacterProblem::Kind;
+using Name = NameProblem::Kind;
 
 TextCase reasonCase(const Failure& failure, std::string text) {
     return {texts::reason(failure), std::move(text)};
@@ -66,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "the changes could not be flushed to storage: Input/output error"),
         reasonCase(FileError{Kind::CloseFailed, EIO, "Input/output error", true, {}},
                    "the file could not be closed: Input/output error"),
-        reasonCase(CharacterProblem{Problem::NameHasZeroByte},
+        reasonCase(CharacterProblem{NameProblem{Name::NoByteFor, 0, U'\0'}},
                    "the character cannot be saved: the name contains a 0 byte"),
-        reasonCase(CharacterProblem{Problem::NameTooLong, 0, 15},
+        reasonCase(CharacterProblem{NameProblem{Name::TooLong, 15}},
                    "the character cannot be saved: the name is 15 bytes long, at most 14 fit"),
-        reasonCase(CharacterProblem{Problem::ItemCodeTooHigh, 8, 128},
+        reasonCase(CharacterProblem{ItemCodeProblem{8, 128}},
                    "the character cannot be saved: item slot 8 holds code 128, codes go up to "
                    "127")),
     caseName);
@@ -92,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "Hit Points (Max) is below the smallest value it can hold (-32768)"),
         fieldCase({QStringLiteral("Uses"), Wrong::AboveLargest, 255},
                   "Uses is above the largest value it can hold (255)"),
-        fieldCase({QStringLiteral("Name"), Wrong::NoByteFor, 0, QStringLiteral("\u4e2d")},
+        fieldCase({QStringLiteral("Name"), Wrong::BadName, 0, {}, {Name::NoByteFor, 0, U'\u4e2d'}},
                   "Name holds the character \"\u4e2d\", which a character file cannot store"),
-        fieldCase({QStringLiteral("Name"), Wrong::NameTooLong, 14},
+        fieldCase({QStringLiteral("Name"), Wrong::BadName, 0, {}, {Name::TooLong, 15}},
                   "Name is longer than 14 characters"),
         fieldCase({QStringLiteral("Item #5"), Wrong::NamesNoItem, 0, QStringLiteral("Excalibur")},
                   "Item #5 names no item (\"Excalibur\")")),
