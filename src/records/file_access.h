@@ -27,6 +27,10 @@ struct SystemError {
     bool interrupted() const { return kind == Kind::Interrupted; }
 };
 
+// What a failure reported as an errno value is: EINTR an interruption, EISDIR a folder, ENOSPC,
+// EDQUOT and EFBIG no room, any other a failure.
+SystemError::Kind kindOfErrno(int code);
+
 // The value of a call (Done when it has none), or why it failed.
 template <typename Value>
 using SystemResult = Result<Value, SystemError>;

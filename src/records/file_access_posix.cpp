@@ -18,20 +18,7 @@ namespace {
 // The failure that errno holds now.
 SystemError lastError() {
     const int code = errno;
-    const auto kind = [code] {
-        switch (code) {
-            case EINTR:
-                return SystemError::Kind::Interrupted;
-            case EISDIR:
-                return SystemError::Kind::IsFolder;
-            case ENOSPC:
-            case EDQUOT:
-            case EFBIG:
-                return SystemError::Kind::NoRoom;
-            default:
-                return SystemError::Kind::Failed;
-        }
-    }();
+    const SystemError::Kind kind = kindOfErrno(code);
     return SystemError{kind, code, std::system_category().message(code)};
 }
 

@@ -141,8 +141,8 @@ struct FieldSpot {
     }
 };
 
-// The fields of one game's record, in file order. Bytes not covered by a field are never
-// changed by a save.
+// The fields of one game's record, no two of them sharing a byte. Bytes not covered by a field
+// are never changed by a save.
 struct RecordLayout {
     std::span<const FieldSpot> fields;
     std::size_t recordSize;  // one past the last byte any field covers

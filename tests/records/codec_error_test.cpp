@@ -292,11 +292,13 @@ const ScriptCase kScriptCases[] = {
      {fail(FileCall::Write, ENOSPC)},
      FileErrorKind::WriteFailed,
      ENOSPC},
+#ifdef EDQUOT  // not every C library has quotas
     {"SaveFirstWriteOverQuota",
      true,
      {fail(FileCall::Write, EDQUOT)},
      FileErrorKind::WriteFailed,
      EDQUOT},
+#endif
     {"SaveFirstWriteOverFileSizeLimit",
      true,
      {fail(FileCall::Write, EFBIG)},
@@ -311,12 +313,14 @@ const ScriptCase kScriptCases[] = {
      FileErrorKind::WriteFailed,
      ENOSPC,
      true},
+#ifdef EDQUOT
     {"SaveWriteOverQuotaAfterPart",
      true,
      {shortCall(FileCall::Write, 10), fail(FileCall::Write, EDQUOT)},
      FileErrorKind::WriteFailed,
      EDQUOT,
      true},
+#endif
     {"SaveWriteMakesNoProgress",
      true,
      {shortCall(FileCall::Write, 10), nothingDone(FileCall::Write)},

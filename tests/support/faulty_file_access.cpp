@@ -58,21 +58,7 @@ Fault Fault::interruption() {
 }
 
 SystemError systemErrorOf(int error) {
-    const auto kind = [error] {
-        switch (error) {
-            case EINTR:
-                return SystemError::Kind::Interrupted;
-            case EISDIR:
-                return SystemError::Kind::IsFolder;
-            case ENOSPC:
-            case EDQUOT:
-            case EFBIG:
-                return SystemError::Kind::NoRoom;
-            default:
-                return SystemError::Kind::Failed;
-        }
-    }();
-    return SystemError{kind, error, std::generic_category().message(error)};
+    return SystemError{kindOfErrno(error), error, std::generic_category().message(error)};
 }
 
 FaultyFileAccess::FaultyFileAccess(std::vector<ScriptedFault> script) {
