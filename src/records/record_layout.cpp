@@ -35,37 +35,35 @@ consteval auto join(const std::array<FieldSpot, Counts>&... runs) {
         std::tuple_cat(runs...));
 }
 
+// Both games keep the same runs of fields, at their own offsets: the name at the start; the four
+// points one after the other; the items; experience and then gold.
+constexpr std::array kName{FieldSpot{Name, &Character::name, 0}};
+
+consteval std::array<FieldSpot, 4> points(std::size_t first) {
+    return {
+        FieldSpot{Signed16, &Character::hitPointsMax, first},
+        FieldSpot{Signed16, &Character::hitPointsCurrent, first + 2},
+        FieldSpot{Signed16, &Character::spellPointsCurrent, first + 4},
+        FieldSpot{Signed16, &Character::spellPointsMax, first + 6},
+    };
+}
+
+consteval std::array<FieldSpot, 2> experienceAndGold(std::size_t first) {
+    return {
+        FieldSpot{Signed32, &Character::experience, first},
+        FieldSpot{Signed32, &Character::gold, first + 4},
+    };
+}
+
 // Game 1: the item codes lie two bytes apart; the bytes between them belong to the game and
 // are left alone.
-constexpr auto kGameOneFields = join(
-    std::array{
-        FieldSpot{Name, &Character::name, 0},
-        FieldSpot{Signed16, &Character::hitPointsMax, 45},
-        FieldSpot{Signed16, &Character::hitPointsCurrent, 47},
-        FieldSpot{Signed16, &Character::spellPointsCurrent, 49},
-        FieldSpot{Signed16, &Character::spellPointsMax, 51},
-    },
-    eachSlot(Unsigned8, itemSlot, 53, 2),
-    std::array{
-        FieldSpot{Signed32, &Character::experience, 69},
-        FieldSpot{Signed32, &Character::gold, 73},
-    });
+constexpr auto kGameOneFields =
+    join(kName, points(45), eachSlot(Unsigned8, itemSlot, 53, 2), experienceAndGold(69));
 
 // Game 2: each item code is followed by a byte that every save clears, then come the uses.
-constexpr auto kGameTwoFields = join(
-    std::array{
-        FieldSpot{Name, &Character::name, 0},
-        FieldSpot{Signed16, &Character::hitPointsMax, 35},
-        FieldSpot{Signed16, &Character::hitPointsCurrent, 37},
-        FieldSpot{Signed16, &Character::spellPointsCurrent, 39},
-        FieldSpot{Signed16, &Character::spellPointsMax, 41},
-    },
-    eachSlot(Unsigned8, itemSlot, 43, 2), eachSlot(Pad, noMember, 44, 2),
-    eachSlot(Unsigned8, usesSlot, 59, 1),
-    std::array{
-        FieldSpot{Signed32, &Character::experience, 67},
-        FieldSpot{Signed32, &Character::gold, 71},
-    });
+constexpr auto kGameTwoFields =
+    join(kName, points(35), eachSlot(Unsigned8, itemSlot, 43, 2), eachSlot(Pad, noMember, 44, 2),
+         eachSlot(Unsigned8, usesSlot, 59, 1), experienceAndGold(67));
 
 template <std::size_t N>
 constexpr std::size_t endOf(const std::array<FieldSpot, N>& fields) {
