@@ -18,8 +18,8 @@
 
 namespace {
 
+using dunmarrow::NumberProblem;
 using dunmarrow::NumberRange;
-using dunmarrow::NumberStatus;
 using dunmarrow::testing::Decimal;
 using dunmarrow::testing::isAbove;
 using dunmarrow::testing::readDecimal;
@@ -40,7 +40,7 @@ void check(std::string_view text, NumberRange range) {
     const dunmarrow::WholeNumber number = dunmarrow::toWholeNumber(text, range);
     const std::optional<std::int64_t> repaired = dunmarrow::repairedNumber(text, range);
     const std::optional<Decimal> value = readDecimal(text);
-    if ((number.status == NumberStatus::NotANumber) != !value.has_value()) {
+    if ((!number.ok() && number.error() == NumberProblem::NotANumber) != !value.has_value()) {
         fail("the number rule disagrees with the forms of a number", text, range);
     }
     if (!value) {
@@ -53,21 +53,22 @@ void check(std::string_view text, NumberRange range) {
     if (repaired != (above ? std::optional<std::int64_t>(range.largest) : std::nullopt)) {
         fail("the repair disagrees with the value as written", text, range);
     }
-    switch (number.status) {
-        case NumberStatus::Ok:
-            if (number.value < range.smallest || number.value > range.largest) {
-                fail("the whole number lies outside the range", text, range);
-            }
-            if (roundsAbove(*value, number.value) || roundsBelow(*value, number.value)) {
-                fail("the whole number is not the value rounded", text, range);
-            }
-            break;
-        case NumberStatus::BelowSmallest:
+    if (number.ok()) {
+        if (number.value() < range.smallest || number.value() > range.largest) {
+            fail("the whole number lies outside the range", text, range);
+        }
+        if (roundsAbove(*value, number.value()) || roundsBelow(*value, number.value())) {
+            fail("the whole number is not the value rounded", text, range);
+        }
+        return;
+    }
+    switch (number.error()) {
+        case NumberProblem::BelowSmallest:
             if (!roundsBelow(*value, range.smallest)) {
                 fail("a value that fits was reported below the smallest", text, range);
             }
             break;
-        case NumberStatus::AboveLargest:
+        case NumberProblem::AboveLargest:
             if (!roundsAbove(*value, range.largest)) {
                 fail("a value that fits was reported above the largest", text, range);
             }
@@ -75,7 +76,7 @@ void check(std::string_view text, NumberRange range) {
                 fail("a value too large is left by the repair", text, range);
             }
             break;
-        case NumberStatus::NotANumber:
+        case NumberProblem::NotANumber:
             break;
     }
 }

@@ -154,20 +154,20 @@ Magnitude magnitudeOf(const DecimalText& number) {
 WholeNumber toWholeNumber(std::string_view text, NumberRange range) {
     const std::optional<DecimalText> number = splitNumber(text);
     if (!number) {
-        return {NumberStatus::NotANumber, 0};
+        return NumberProblem::NotANumber;
     }
     const Magnitude size = magnitudeOf(*number);
     if (size.beyondAnyRange) {
-        return {number->negative ? NumberStatus::BelowSmallest : NumberStatus::AboveLargest, 0};
+        return number->negative ? NumberProblem::BelowSmallest : NumberProblem::AboveLargest;
     }
     const std::int64_t value = number->negative ? -size.rounded() : size.rounded();
     if (value < range.smallest) {
-        return {NumberStatus::BelowSmallest, 0};
+        return NumberProblem::BelowSmallest;
     }
     if (value > range.largest) {
-        return {NumberStatus::AboveLargest, 0};
+        return NumberProblem::AboveLargest;
     }
-    return {NumberStatus::Ok, value};
+    return value;
 }
 
 std::optional<std::int64_t> repairedNumber(std::string_view text, NumberRange range) {

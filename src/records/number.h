@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "result.h"
+
 namespace dunmarrow {
 
 // The values a number field can hold; record_layout.h gives them for each kind of field.
@@ -18,12 +20,11 @@ struct NumberRange {
 // ('.' whatever the locale) and an optional exponent, optional blanks. Empty and blank texts,
 // hexadecimal, digit grouping, currency signs, "inf" and "nan" are not numbers.
 
-enum class NumberStatus { Ok, NotANumber, BelowSmallest, AboveLargest };
+// Why a text cannot be stored in a number field.
+enum class NumberProblem { NotANumber, BelowSmallest, AboveLargest };
 
-struct WholeNumber {
-    NumberStatus status = NumberStatus::NotANumber;
-    std::int64_t value = 0;  // meaningful only when status is Ok
-};
+// The whole number a text stands for, or why it cannot be stored.
+using WholeNumber = Result<std::int64_t, NumberProblem>;
 
 // The number rule: the decimal value of the number text, exactly as written, rounded to the
 // nearest whole number, an exact half to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2,

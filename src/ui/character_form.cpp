@@ -20,18 +20,15 @@ namespace dunmarrow {
 
 namespace {
 
-// Why a number text cannot be stored in a field of the given range, or nothing when it can.
-std::optional<FieldProblem> numberProblem(const QString& caption, const WholeNumber& number,
-                                          NumberRange range) {
+// Why a number text cannot be stored in a field of the given range.
+FieldProblem numberProblem(const QString& caption, NumberProblem problem, NumberRange range) {
     using Kind = FieldProblem::Kind;
-    switch (number.status) {
-        case NumberStatus::Ok:
-            return std::nullopt;
-        case NumberStatus::NotANumber:
-            return FieldProblem{caption, Kind::NotANumber};
-        case NumberStatus::BelowSmallest:
+    switch (problem) {
+        case NumberProblem::NotANumber:
+            break;
+        case NumberProblem::BelowSmallest:
             return FieldProblem{caption, Kind::BelowSmallest, range.smallest};
-        case NumberStatus::AboveLargest:
+        case NumberProblem::AboveLargest:
             return FieldProblem{caption, Kind::AboveLargest, range.largest};
     }
     return FieldProblem{caption, Kind::NotANumber};
@@ -252,10 +249,10 @@ Result<Character, FieldProblem> CharacterForm::character() const {
             case Holds::Number: {
                 const WholeNumber number =
                     toWholeNumber(field.line->text().toStdString(), field.range);
-                if (auto problem = numberProblem(field.caption, number, field.range)) {
-                    return std::move(*problem);
+                if (!number.ok()) {
+                    return numberProblem(field.caption, number.error(), field.range);
                 }
-                setNumber(character, field.member, number.value);
+                setNumber(character, field.member, number.value());
                 break;
             }
         }

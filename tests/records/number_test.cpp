@@ -12,8 +12,8 @@ namespace {
 struct NumberCase {
     std::string text;
     NumberRange width;
-    NumberStatus status;
-    std::int64_t value = 0;  // checked when status is Ok
+    std::optional<NumberProblem> problem;  // nothing: the value is stored
+    std::int64_t value = 0;                // checked when status is Ok
 };
 
 // The text with blanks and bytes outside printable ASCII spelled out, long texts cut short.
@@ -32,10 +32,10 @@ void PrintTo(const NumberCase& c, std::ostream* out) {
 
 const std::string kFourHundredDigits = "1" + std::string(399, '7');
 
-constexpr auto Ok = NumberStatus::Ok;
-constexpr auto Not = NumberStatus::NotANumber;
-constexpr auto Below = NumberStatus::BelowSmallest;
-constexpr auto Above = NumberStatus::AboveLargest;
+constexpr std::optional<NumberProblem> Ok;
+constexpr auto Not = NumberProblem::NotANumber;
+constexpr auto Below = NumberProblem::BelowSmallest;
+constexpr auto Above = NumberProblem::AboveLargest;
 // What each width of a number field in a character file holds.
 constexpr NumberRange I16{-32768, 32767};
 constexpr NumberRange I32{-2147483648LL, 2147483647};
@@ -189,13 +189,16 @@ class NumberRuleTest : public ::testing::TestWithParam<NumberCase> {};
 TEST_P(NumberRuleTest, RoundsHalfToEvenAndChecksTheWidth) {
     const NumberCase& c = GetParam();
     const WholeNumber number = toWholeNumber(c.text, c.width);
-    EXPECT_EQ(number.status, c.status);
-    if (c.status == NumberStatus::Ok) {
-        EXPECT_EQ(number.value, c.value);
+    if (c.problem) {
+        ASSERT_FALSE(number.ok()) << number.value();
+        EXPECT_EQ(number.error(), *c.problem);
+    } else {
+        ASSERT_TRUE(number.ok()) << static_cast<int>(number.error());
+        EXPECT_EQ(number.value(), c.value);
     }
     // The repair reads the text the same way: only what is no number becomes 0.
     EXPECT_EQ(repairedNumber(c.text, c.width) == std::optional<std::int64_t>(0),
-              c.status == NumberStatus::NotANumber);
+              c.problem == NumberProblem::NotANumber);
 }
 
 // A readable name from the text, cut short, with the case's place to keep it unique.
@@ -257,8 +260,8 @@ TEST_P(RepairThenRuleTest, StoresWhatTheRepairLeaves) {
     EXPECT_EQ(repaired, c.repaired);
 
     const WholeNumber number = toWholeNumber(repaired, c.width);
-    EXPECT_EQ(number.status, NumberStatus::Ok);
-    EXPECT_EQ(number.value, c.stored);
+    ASSERT_TRUE(number.ok()) << static_cast<int>(number.error());
+    EXPECT_EQ(number.value(), c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(records, RepairThenRuleTest, ::testing::ValuesIn(kRepairCases));
@@ -282,8 +285,10 @@ TEST(records_NumberRule, UsesAPointWhateverTheProcessLocale) {
     std::setlocale(LC_NUMERIC, previous.c_str());
 
     EXPECT_EQ(pointRepair, std::optional<std::int64_t>(32767)) << chosen;
-    EXPECT_EQ(whole.value, 4) << chosen;
-    EXPECT_EQ(comma.status, NumberStatus::NotANumber) << chosen;
+    ASSERT_TRUE(whole.ok()) << chosen;
+    EXPECT_EQ(whole.value(), 4) << chosen;
+    ASSERT_FALSE(comma.ok()) << chosen;
+    EXPECT_EQ(comma.error(), NumberProblem::NotANumber) << chosen;
 }
 
 }  // namespace
