@@ -298,7 +298,7 @@ struct Model {
         }
         for (int slot = 0; slot < 8; ++slot) {
             if (fields.items[slot] < 0) {
-                return refuse(QStringLiteral("Item #%1").arg(slot + 1));
+                return refuse(itemListField(slot + 1).caption);
             }
         }
         for (const int i : {4, 5}) {
@@ -312,7 +312,7 @@ struct Model {
         for (int slot = 0; slot < 8 && game == Game::Two; ++slot) {
             const auto value = whole(fields.uses[slot], kByte);
             if (!value) {
-                return refuse(QStringLiteral("Uses of Item #%1").arg(slot + 1));
+                return refuse(usesField(slot + 1).accessibleName);
             }
             uses[slot] = *value;
         }
