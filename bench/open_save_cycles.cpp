@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <cstdio>
 
+#include "field_facts.h"
 #include "main_window.h"
 #include "resident_memory.h"
 #include "window_bench_support.h"
@@ -35,7 +36,8 @@ int main(int argc, char* argv[]) {
     QAction* save = window.findChild<QAction*>(QStringLiteral("mnuSave"));
     window.show();
     QApplication::processEvents();
-    auto* gold = window.findChild<QLineEdit*>(QStringLiteral("txtGold"));
+    auto* gold = window.findChild<QLineEdit*>(QString::fromStdString(
+        dunmarrow::testing::fieldFact(dunmarrow::testing::Field::Gold).widget));
 
     const long long start = residentKilobytes();
     long long warm = 0;

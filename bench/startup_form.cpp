@@ -1,5 +1,5 @@
 // The editor's form with nothing behind it: the same window, menu and controls made from
-// main_window.ui and character_form.ui (see bare_form/character_form.h), without item names,
+// main_window.ui and character_form.ui (see bare_character_form.h), without item names,
 // completers, colours or scaling. The start-up of the editor
 // is measured against it to tell the cost of the controls from the cost of the editor's own work
 // (bench/run).
@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include "ui_main_window.h"
+#include "ui_bare_main_window.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

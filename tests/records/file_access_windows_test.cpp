@@ -14,6 +14,7 @@
 #include "codec.h"
 #include "failure_facts.h"
 #include "format_facts.h"
+#include "record_builder.h"
 #include "temp_files.h"
 
 namespace dunmarrow::testing {
@@ -25,8 +26,7 @@ constexpr std::size_t kRecord = kGameTwo.recordSize;  // a game-2 record: bytes 
 // valid value for every field.
 Bytes game2File(std::size_t size = kRecord) {
     Bytes file(size, 0);
-    const std::string name = "Mira";
-    std::copy(name.begin(), name.end(), file.begin());
+    putName(file, "Mira");
     return file;
 }
 

@@ -9,6 +9,7 @@
 
 #include "format_facts.h"
 #include "game.h"
+#include "record_builder.h"
 #include "temp_files.h"
 
 namespace dunmarrow {
@@ -51,9 +52,7 @@ inline Bytes sampleFile(const GameFormat& facts, std::size_t size, unsigned seed
     for (std::size_t i = 0; i < size; ++i) {
         file[i] = static_cast<unsigned char>((i * 151 + seed * 29 + 7) & 0xFF);
     }
-    file[0] = 'A';
-    file[1] = 'B';
-    file[2] = 0;
+    putName(file, "AB");
     return normalized(facts, file);
 }
 

@@ -55,9 +55,6 @@ inline constexpr GameFormat kGameTwo{Game::Two, "Two", ".tw", "hero.tw", 75, 35,
 constexpr const GameFormat& formatOf(Game game) {
     return game == Game::One ? kGameOne : kGameTwo;
 }
-constexpr const GameFormat& formatOf(int game) {
-    return game == 1 ? kGameOne : kGameTwo;
-}
 
 // The bytes a save of a character may change in a file of fileSize bytes: the name's bytes and
 // its terminator (nameLength + 1, or the whole name field when nameLength is nothing), the

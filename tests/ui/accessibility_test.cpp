@@ -30,7 +30,7 @@ void AccessibilityTest::controlsAreNamedAfterTheirLabels_data() {
     QTest::addColumn<QString>("name");
 
     for (const WindowField& field : windowFields()) {
-        if (field.holds == Holds::ItemList) {
+        if (field.fact->holds == Holds::ItemCode) {
             QTest::newRow(qPrintable(field.name))
                 << field.name << QAccessible::ComboBox << field.accessibleName;
             // The text of the list, where the cursor is while typing a name.

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
-#include <map>
 
 #include "faulty_file_access.h"
 #include "format_facts.h"
@@ -22,16 +21,25 @@
 
 namespace {
 
+using dunmarrow::Game;
 using dunmarrow::testing::Fault;
 using dunmarrow::testing::FaultyFileAccess;
+using dunmarrow::testing::fieldFact;
 using dunmarrow::testing::formatOf;
 using dunmarrow::testing::GameFormat;
 using dunmarrow::testing::kGameOne;
 using dunmarrow::testing::kGameTwo;
+using dunmarrow::testing::putField;
 
 // A record with a known character over a pattern of bytes that the editor must not touch.
 QByteArray characterRecord(const GameFormat& game, int extraBytes = 23) {
-    RecordContent hero{"Sir Eric", 120, 87, 14, 30, 123456, -7, {}, {}};
+    RecordContent hero{.name = "Sir Eric",
+                       .hitPointsMax = 120,
+                       .hitPointsCurrent = 87,
+                       .spellPointsCurrent = 14,
+                       .spellPointsMax = 30,
+                       .experience = 123456,
+                       .gold = -7};
     const quint8 items[8] = {1, 8, 12, 0, 127, 5, 100, 3};
     for (std::size_t slot = 0; slot < 8; ++slot) {
         hero.items[slot] = items[slot];
@@ -101,13 +109,13 @@ void CommandsTest::startsEmptyAndCentred() {
              qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
              windowField(Field::Name).name);
-    QCOMPARE(editor_->game(), 0);
+    QCOMPARE(editor_->game(), std::nullopt);
     QCOMPARE(itemListOf(editor_->window.get(), 1)->count(), 0);
 }
 
 void CommandsTest::cancellingTheFirstOpenChangesNothing() {
     editor_->open(QString());  // the script has no file: the dialog is cancelled
-    QCOMPARE(editor_->game(), 0);
+    QCOMPARE(editor_->game(), std::nullopt);
     QVERIFY(editor_->script->messages.isEmpty());
     QCOMPARE(itemListOf(editor_->window.get(), 1)->count(), 0);
 }
@@ -164,34 +172,37 @@ void CommandsTest::openShowsTheCharacter() {
     const QString path = editor_->files.write(file, characterRecord(formatOf(game)));
     editor_->open(path);
     QVERIFY(editor_->script->messages.isEmpty());
-    QCOMPARE(editor_->game(), static_cast<int>(game));
+    QCOMPARE(editor_->game(), game);
     QCOMPARE(characterFieldTexts(editor_->window.get()), texts);
 }
 
 void CommandsTest::gameIsDecidedByTheEndOfThePath_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("game");  // 0: nothing is loaded
-    QTest::newRow("game 1") << "a.tpw" << 1;
-    QTest::newRow("game 1 without dot") << "atpw" << 1;
-    QTest::newRow("game 2") << "a.tw" << 2;
-    QTest::newRow("game 2 without dot") << "atw" << 2;
-    QTest::newRow("upper-case TPW") << "a.TPW" << 0;
-    QTest::newRow("mixed-case Tw") << "a.Tw" << 0;
-    QTest::newRow("text file") << "a.txt" << 0;
-    QTest::newRow("game 1 suffix in the middle") << "a.tpw.bak" << 0;
+    QTest::addColumn<std::optional<Game>>("game");  // none: nothing is loaded
+    const std::optional<Game> one = Game::One;
+    const std::optional<Game> two = Game::Two;
+    const std::optional<Game> none;
+    QTest::newRow("game 1") << "a.tpw" << one;
+    QTest::newRow("game 1 without dot") << "atpw" << one;
+    QTest::newRow("game 2") << "a.tw" << two;
+    QTest::newRow("game 2 without dot") << "atw" << two;
+    QTest::newRow("upper-case TPW") << "a.TPW" << none;
+    QTest::newRow("mixed-case Tw") << "a.Tw" << none;
+    QTest::newRow("text file") << "a.txt" << none;
+    QTest::newRow("game 1 suffix in the middle") << "a.tpw.bak" << none;
 }
 
 void CommandsTest::gameIsDecidedByTheEndOfThePath() {
     QFETCH(QString, file);
-    QFETCH(int, game);
+    QFETCH(std::optional<Game>, game);
 
     const QString path = editor_->files.write(file, characterRecord(kGameOne));
     editor_->open(path);
     QCOMPARE(editor_->game(), game);
     QVERIFY(editor_->script->messages.isEmpty());
     QCOMPARE(fieldText(editor_->window.get(), Field::Name),
-             game == 0 ? QString() : QStringLiteral("Sir Eric"));
-    QCOMPARE(itemListOf(editor_->window.get(), 1)->count(), game == 0 ? 0 : 128);
+             game ? QStringLiteral("Sir Eric") : QString());
+    QCOMPARE(itemListOf(editor_->window.get(), 1)->count(), game ? 128 : 0);
 }
 
 void CommandsTest::switchingGamesRefillsTheLists() {
@@ -212,49 +223,50 @@ void CommandsTest::switchingGamesRefillsTheLists() {
     QCOMPARE(slot2->itemText(8), QStringLiteral("Mace"));
     QVERIFY(!uses1->isEnabled());
     QVERIFY(uses1->text().isEmpty());
-    QCOMPARE(editor_->game(), 1);
+    QCOMPARE(editor_->game(), Game::One);
 }
 
 // What is at the second path that a failed or ignored Open chose.
 enum class Second { Short, Empty, Missing, Unreadable, Folder, Other, Cancelled };
 
 void CommandsTest::failedOpenChangesNothing_data() {
-    QTest::addColumn<dunmarrow::Game>("game");  // of the file loaded and edited first
-    QTest::addColumn<QString>("file");          // the name chosen next
-    QTest::addColumn<int>("second");            // a Second
-    QTest::addColumn<int>("recordOf");          // the game of the record written there; 0 for none
-    QTest::addColumn<bool>("loadFailure");      // whether the load-failure message is shown
-    for (const dunmarrow::Game game : {dunmarrow::Game::One, dunmarrow::Game::Two}) {
-        const int own = static_cast<int>(game);  // recordOf is a game's number, 0 for none
-        const int other = game == dunmarrow::Game::One ? 2 : 1;
-        const QString ours = game == dunmarrow::Game::One ? "tpw" : "tw";
-        const QString theirs = other == 1 ? "tpw" : "tw";
-        const auto row = [&](const char* what, const QString& file, Second second, int recordOf,
-                             bool failure) {
+    QTest::addColumn<Game>("game");                     // of the file loaded and edited first
+    QTest::addColumn<QString>("file");                  // the name chosen next
+    QTest::addColumn<int>("second");                    // a Second
+    QTest::addColumn<std::optional<Game>>("recordOf");  // the game of the record written there
+    QTest::addColumn<bool>("loadFailure");              // whether the load-failure message is shown
+    for (const Game game : {Game::One, Game::Two}) {
+        const std::optional<Game> own = game;
+        const std::optional<Game> other = game == Game::One ? Game::Two : Game::One;
+        const std::optional<Game> none;
+        const QString ours = game == Game::One ? "tpw" : "tw";
+        const QString theirs = other == Game::One ? "tpw" : "tw";
+        const auto row = [&](const char* what, const QString& file, Second second,
+                             std::optional<Game> recordOf, bool failure) {
             QTest::addRow("game %d, then %s", static_cast<int>(game), what)
                 << game << file << static_cast<int>(second) << recordOf << failure;
         };
         row("the other game's file too short", "short." + theirs, Second::Short, other, true);
         row("the other game's file empty", "empty." + theirs, Second::Empty, other, true);
-        row("the other game's file missing", "gone." + theirs, Second::Missing, 0, true);
+        row("the other game's file missing", "gone." + theirs, Second::Missing, none, true);
         row("the other game's file unreadable (EIO)", "bad." + theirs, Second::Unreadable, other,
             true);
-        row("a folder named as the other game's", "folder." + theirs, Second::Folder, 0, true);
+        row("a folder named as the other game's", "folder." + theirs, Second::Folder, none, true);
         row("the same game's file too short", "short." + ours, Second::Short, own, true);
-        row("the same game's file missing", "gone." + ours, Second::Missing, 0, true);
+        row("the same game's file missing", "gone." + ours, Second::Missing, none, true);
         row("an upper-case suffix", "HERO." + theirs.toUpper(), Second::Other, other, false);
         row("a text file", "notes.txt", Second::Other, own, false);
-        row("a cancelled dialog", "", Second::Cancelled, 0, false);
+        row("a cancelled dialog", "", Second::Cancelled, none, false);
     }
 }
 
 // After an Open that loads nothing, the window shows exactly what it showed before, and Save
 // writes the shown character into the file it was loaded from, never into the one chosen last.
 void CommandsTest::failedOpenChangesNothing() {
-    QFETCH(dunmarrow::Game, game);
+    QFETCH(Game, game);
     QFETCH(QString, file);
     QFETCH(int, second);
-    QFETCH(int, recordOf);
+    QFETCH(std::optional<Game>, recordOf);
     QFETCH(bool, loadFailure);
     const GameFormat& layout = formatOf(game);
 
@@ -266,21 +278,20 @@ void CommandsTest::failedOpenChangesNothing() {
     editor_->setText(Field::Name, QStringLiteral("Ulla"));
     editor_->setText(Field::Gold, QStringLiteral("4242"));
     itemListOf(editor_->window.get(), 3)->setCurrentIndex(9);
-    if (game == dunmarrow::Game::Two) {
+    if (game == Game::Two) {
         usesOf(editor_->window.get(), 3)->setText(QStringLiteral("77"));
     }
     QVERIFY(editor_->script->messages.isEmpty());
     const QStringList before = windowState(editor_->window.get());
 
     QByteArray secondBytes;
-    if (recordOf != 0) {
-        secondBytes = characterRecord(recordOf == 1 ? kGameOne : kGameTwo);
+    if (recordOf) {
+        secondBytes = characterRecord(formatOf(*recordOf));
     }
-    const int needed = static_cast<int>(formatOf(recordOf).recordSize);
     const QString path = editor_->files.path(file);
     switch (static_cast<Second>(second)) {
         case Second::Short:
-            secondBytes = secondBytes.left(needed - 1);
+            secondBytes = secondBytes.left(static_cast<int>(formatOf(*recordOf).recordSize) - 1);
             break;
         case Second::Empty:
             secondBytes = QByteArray("");
@@ -319,7 +330,7 @@ void CommandsTest::failedOpenChangesNothing() {
         QVERIFY(editor_->script->messages.isEmpty());
     }
     QCOMPARE(windowState(editor_->window.get()), before);
-    QCOMPARE(editor_->game(), static_cast<int>(game));
+    QCOMPARE(editor_->game(), game);
 
     editor_->trigger("mnuSave");
     QVERIFY2(
@@ -327,9 +338,9 @@ void CommandsTest::failedOpenChangesNothing() {
         qPrintable(editor_->script->messages.value(editor_->script->messages.size() - 1).text));
     QByteArray expected = original;
     expected.replace(0, 5, QByteArray("Ulla\0", 5));
-    putInt32(expected, layout.gold, 4242);
+    putField(expected, layout, fieldFact(Field::Gold), 4242);
     expected[layout.item(2)] = 9;
-    if (game == dunmarrow::Game::Two) {
+    if (game == Game::Two) {
         expected[layout.uses(2)] = 77;
     }
     QCOMPARE(FixtureFolder::read(first).toHex(' '), expected.toHex(' '));
@@ -370,10 +381,10 @@ void CommandsTest::saveWritesOnlyTheCharactersBytes() {
 
     QByteArray expected = original;
     expected.replace(0, 4, QByteArray("Bob\0", 4));  // the old name's tail stays behind
-    putInt16(expected, layout.hitPointsMax, -1);
-    putInt16(expected, layout.hitPointsCurrent, 12);
-    putInt16(expected, layout.spellPointsCurrent, 14);
-    putInt16(expected, layout.spellPointsMax, -32768);
+    putField(expected, layout, fieldFact(Field::HitPointsMax), -1);
+    putField(expected, layout, fieldFact(Field::HitPointsCurrent), 12);
+    putField(expected, layout, fieldFact(Field::SpellPointsCurrent), 14);
+    putField(expected, layout, fieldFact(Field::SpellPointsMax), -32768);
     expected[layout.item(0)] = 8;
     expected[layout.item(7)] = 127;
     if (game == dunmarrow::Game::Two) {
@@ -381,8 +392,8 @@ void CommandsTest::saveWritesOnlyTheCharactersBytes() {
         expected[layout.uses(0)] = static_cast<char>(255);  // preset by picking Long Bow
         expected[layout.uses(7)] = static_cast<char>(254);
     }
-    putInt32(expected, layout.experience, 2147483647);
-    putInt32(expected, layout.gold, -2147483647 - 1);
+    putField(expected, layout, fieldFact(Field::Experience), 2147483647);
+    putField(expected, layout, fieldFact(Field::Gold), -2147483647 - 1);
     QCOMPARE(FixtureFolder::read(path).toHex(' '), expected.toHex(' '));
 }
 
@@ -454,53 +465,37 @@ void CommandsTest::saveRepairsNumericFields() {
 }
 
 void CommandsTest::saveStoresTheNearestWholeNumberOfTheTypedText_data() {
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<Field>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<qint32>("stored");
     // Texts whose nearest double lies on the other side of a half, or on the half itself.
-    QTest::newRow("just above a half")
-        << windowField(Field::Gold).name << "2.50000000000000000001" << 3;
-    QTest::newRow("just below a half")
-        << windowField(Field::HitPointsCurrent).name << "1.49999999999999999999" << 1;
+    QTest::newRow("just above a half") << Field::Gold << "2.50000000000000000001" << 3;
+    QTest::newRow("just below a half") << Field::HitPointsCurrent << "1.49999999999999999999" << 1;
     QTest::newRow("negative, just beyond a half")
-        << windowField(Field::Experience).name << "-2.50000000000000000001" << -3;
-    QTest::newRow("an exact half written with an exponent")
-        << windowField(Field::Gold).name << "25e-1" << 2;
+        << Field::Experience << "-2.50000000000000000001" << -3;
+    QTest::newRow("an exact half written with an exponent") << Field::Gold << "25e-1" << 2;
     // The repair clamps what lies above the largest value before the rule rounds.
-    QTest::newRow("half above the largest, clamped")
-        << windowField(Field::HitPointsMax).name << "32767.5" << 32767;
+    QTest::newRow("half above the largest, clamped") << Field::HitPointsMax << "32767.5" << 32767;
     QTest::newRow("a hair above the largest, clamped")
-        << windowField(Field::SpellPointsMax).name << "32767.00000000000000000001" << 32767;
+        << Field::SpellPointsMax << "32767.00000000000000000001" << 32767;
     QTest::newRow("half beyond the smallest, to the even neighbour")
-        << windowField(Field::SpellPointsCurrent).name << "-32768.5" << -32768;
+        << Field::SpellPointsCurrent << "-32768.5" << -32768;
 }
 
 void CommandsTest::saveStoresTheNearestWholeNumberOfTheTypedText() {
-    QFETCH(QString, field);
+    QFETCH(Field, field);
     QFETCH(QString, typed);
     QFETCH(qint32, stored);
     const QByteArray original = characterRecord(kGameOne);
     const QString path = editor_->files.write("hero.tpw", original);
     editor_->open(path);
-    setFieldText(editor_->window.get(), field, typed);
+    editor_->setText(field, typed);
     editor_->save();
     QVERIFY2(editor_->script->messages.isEmpty(),
              qPrintable(editor_->script->messages.value(0).text));
 
-    const std::map<QString, std::size_t> points{
-        {windowField(Field::HitPointsMax).name, kGameOne.hitPointsMax},
-        {windowField(Field::HitPointsCurrent).name, kGameOne.hitPointsCurrent},
-        {windowField(Field::SpellPointsMax).name, kGameOne.spellPointsMax},
-        {windowField(Field::SpellPointsCurrent).name, kGameOne.spellPointsCurrent}};
     QByteArray expected = original;
-    if (field == windowField(Field::Experience).name || field == windowField(Field::Gold).name) {
-        putInt32(expected,
-                 static_cast<int>(field == windowField(Field::Gold).name ? kGameOne.gold
-                                                                         : kGameOne.experience),
-                 stored);
-    } else {
-        putInt16(expected, static_cast<int>(points.at(field)), static_cast<qint16>(stored));
-    }
+    putField(expected, kGameOne, fieldFact(field), stored);
     QCOMPARE(FixtureFolder::read(path).toHex(' '), expected.toHex(' '));
 }
 
@@ -511,7 +506,7 @@ void CommandsTest::saveBeforeOpenWritesNothing() {
     }
     QCOMPARE(fieldText(editor_->window.get(), Field::Name), QString());
     QVERIFY(editor_->script->messages.isEmpty());
-    QCOMPARE(editor_->game(), 0);
+    QCOMPARE(editor_->game(), std::nullopt);
 }
 
 void CommandsTest::saveRefusesFieldsThatCannotBeStored_data() {

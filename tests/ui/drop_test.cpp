@@ -17,23 +17,18 @@
 namespace {
 
 using dunmarrow::testing::FaultyFileAccess;
-using dunmarrow::testing::GameFormat;
+using dunmarrow::testing::fieldFact;
 using dunmarrow::testing::kGameOne;
 using dunmarrow::testing::kGameTwo;
 
-// The gold of a file of a game.
-int goldAt(const GameFormat& format) {
-    return static_cast<int>(format.gold);
-}
-
 // A game-2 record named "Zara" with gold 300 and "None" in every slot.
 QByteArray game2Record() {
-    return characterRecord(kGameTwo, {"Zara", {}, {}, {}, {}, {}, 300, {}, {}}, 0, false);
+    return characterRecord(kGameTwo, {.name = "Zara", .gold = 300}, 0, false);
 }
 
 // A game-1 record named "Ivo" with gold 12.
 QByteArray game1Record() {
-    return characterRecord(kGameOne, {"Ivo", {}, {}, {}, {}, {}, 12, {}, {}}, 0, false);
+    return characterRecord(kGameOne, {.name = "Ivo", .gold = 12}, 0, false);
 }
 
 // What a drag carries.
@@ -192,7 +187,7 @@ void DropTest::dropOpensOneFile() {
     QVERIFY(editor_->script->messages.size() <= 1);
     if (static_cast<Outcome>(outcome) != Outcome::Loaded) {
         QByteArray expected = game1Record();
-        putInt32(expected, goldAt(kGameOne), 4242);
+        putField(expected, kGameOne, fieldFact(Field::Gold), 4242);
         QCOMPARE(FixtureFolder::read(first).toHex(' '), expected.toHex(' '));
     } else {
         QCOMPARE(FixtureFolder::read(first), game1Record());

@@ -24,7 +24,7 @@ using dunmarrow::testing::formatOf;
 
 // A character file of a game: a name, and otherwise bytes that differ from their neighbours.
 QByteArray characterFile(dunmarrow::Game game, const QByteArray& name) {
-    return characterRecord(formatOf(game), {name, {}, {}, {}, {}, {}, {}, {}, {}}, 31);
+    return characterRecord(formatOf(game), {.name = name.toStdString()}, 31);
 }
 
 // Two character files of one game, and a window with the given file calls that has opened the

@@ -32,37 +32,28 @@
 
 namespace {
 
+using dunmarrow::Game;
 using dunmarrow::testing::Decimal;
 using dunmarrow::testing::formatOf;
 using dunmarrow::testing::GameFormat;
-using dunmarrow::testing::ItemNameFact;
+using dunmarrow::testing::itemFact;
 using dunmarrow::testing::kCodesPresetToNoUses;
 using dunmarrow::testing::kItemNameFacts;
+using dunmarrow::testing::usesFact;
 
 constexpr int kNameBytes = static_cast<int>(dunmarrow::testing::kNameFieldBytes);
 constexpr int kNameLength = static_cast<int>(dunmarrow::testing::kNameLength);
 
-// The game a path belongs to, by the end of its name; 0 for neither.
-int gameOfPath(const QString& path) {
+// The game a path belongs to, by the end of its name; none for neither.
+std::optional<Game> gameOfPath(const QString& path) {
     if (path.endsWith(QStringLiteral("tpw"))) {
-        return 1;
+        return Game::One;
     }
-    return path.endsWith(QStringLiteral("tw")) ? 2 : 0;
+    return path.endsWith(QStringLiteral("tw")) ? std::optional(Game::Two) : std::nullopt;
 }
 
-qint64 readNumber(const QByteArray& bytes, int offset, int width) {
-    quint64 raw = 0;
-    for (int i = 0; i < width; ++i) {
-        raw |= quint64{static_cast<quint8>(bytes[offset + i])} << (8 * i);
-    }
-    const quint64 sign = quint64{1} << (8 * width - 1);
-    return static_cast<qint64>(raw ^ sign) - static_cast<qint64>(sign);
-}
-
-void writeNumber(QByteArray& bytes, int offset, int width, qint64 value) {
-    for (int i = 0; i < width; ++i) {
-        bytes[offset + i] = static_cast<char>((static_cast<quint64>(value) >> (8 * i)) & 0xFF);
-    }
+QString gameName(std::optional<Game> game) {
+    return game ? QStringLiteral("game %1").arg(static_cast<int>(*game)) : QStringLiteral("none");
 }
 
 // ---- The model ---------------------------------------------------------------------------
@@ -74,17 +65,22 @@ struct Range {
 };
 constexpr Range kByte{0, 255};
 
-// The six number fields in the order of the left column, with their ranges and captions.
+// The six number fields in the order of the left column, with their ranges and captions, and
+// where the file keeps them.
 struct NumberField {
     QString name;
     QString caption;
     Range range;
+    const dunmarrow::testing::FieldFact* fact;
 };
 const std::vector<NumberField>& numberFieldList() {
     static const std::vector<NumberField> fields = [] {
         std::vector<NumberField> list;
         for (const WindowField* field : numberFields()) {
-            list.push_back({field->name, field->caption, {field->smallest, field->largest}});
+            list.push_back({field->name,
+                            field->caption,
+                            {field->fact->smallest, field->fact->largest},
+                            field->fact});
         }
         return list;
     }();
@@ -133,9 +129,8 @@ QString nameIn(const QByteArray& bytes) {
     return name.left(kNameLength);
 }
 
-QString itemText(int code, int game) {
-    const ItemNameFact& names = kItemNameFacts[static_cast<std::size_t>(code)];
-    return QString::fromLatin1(game == 1 ? names.game1 : names.game2);
+QString itemText(int code, Game game) {
+    return QString::fromLatin1(kItemNameFacts[static_cast<std::size_t>(code)].of(game));
 }
 
 // What picking an item in a slot of game 2 puts into its uses count.
@@ -146,15 +141,14 @@ QString presetUses(int code) {
 }
 
 // The fields showing the character of a file of the game.
-Fields fieldsOf(const QByteArray& bytes, int game) {
+Fields fieldsOf(const QByteArray& bytes, Game game) {
     const GameFormat& layout = formatOf(game);
     Fields fields;
     fields.name = nameIn(bytes);
-    const std::size_t numberAt[6] = {layout.experience,     layout.gold,
-                                     layout.hitPointsMax,   layout.hitPointsCurrent,
-                                     layout.spellPointsMax, layout.spellPointsCurrent};
-    for (int i = 0; i < 6; ++i) {
-        fields.numbers[i] = QString::number(readNumber(bytes, numberAt[i], i < 2 ? 4 : 2));
+    for (std::size_t i = 0; i < 6; ++i) {
+        const dunmarrow::testing::FieldFact& number = *numberFieldList()[i].fact;
+        fields.numbers[i] = QString::number(
+            dunmarrow::testing::readLittleEndian(bytes, *number.offset(layout), number.width));
     }
     for (int slot = 0; slot < 8; ++slot) {
         const int stored = static_cast<quint8>(bytes[layout.item(slot)]);
@@ -175,7 +169,7 @@ struct ModelFile {
     QByteArray original;  // regular files: what they started with
     QByteArray bytes;     // regular files: what they hold now
 
-    bool loads(int game) const {
+    bool loads(Game game) const {
         return kind == FileKind::Regular &&
                bytes.size() >= static_cast<qsizetype>(formatOf(game).recordSize);
     }
@@ -190,7 +184,7 @@ struct ExpectedMessage {
 
 struct Model {
     std::vector<ModelFile> files;
-    int game = 0;
+    std::optional<Game> game;
     QString loadedFrom;  // the file the fields hold the character of, which Save writes
     Fields fields;
     std::vector<ExpectedMessage> messages;  // expected from the step just taken
@@ -210,27 +204,27 @@ struct Model {
 
     // A path of neither game, or a file that does not load, changes nothing.
     void open(const QString& path) {
-        const int pathGame = gameOfPath(path);
-        if (pathGame == 0) {
+        const std::optional<Game> pathGame = gameOfPath(path);
+        if (!pathGame) {
             return;
         }
         const ModelFile* f = file(path);
-        if (f == nullptr || !f->loads(pathGame)) {
+        if (f == nullptr || !f->loads(*pathGame)) {
             ++failedLoads;
             messages.push_back({QMessageBox::Warning, dunmarrow::texts::loadFailure(), true});
             return;
         }
         ++loads;
         game = pathGame;
-        fields = fieldsOf(f->bytes, game);
+        fields = fieldsOf(f->bytes, *game);
         loadedFrom = path;
     }
 
     // Picks an item from a list, or selects none: in game 2 picking presets the uses count.
     void pick(int slot, int code) {
         fields.items[slot] = code;
-        fields.itemTexts[slot] = itemText(code, game);
-        if (game == 2) {
+        fields.itemTexts[slot] = itemText(code, *game);
+        if (game == Game::Two) {
             fields.uses[slot] = presetUses(code);
         }
     }
@@ -242,9 +236,8 @@ struct Model {
         for (const QChar key : text) {
             shown += key;
             int named = -1;
-            for (int code = 0; game != 0 && code < static_cast<int>(kItemNameFacts.size());
-                 ++code) {
-                if (itemText(code, game).compare(shown, Qt::CaseInsensitive) == 0) {
+            for (int code = 0; game && code < static_cast<int>(kItemNameFacts.size()); ++code) {
+                if (itemText(code, *game).compare(shown, Qt::CaseInsensitive) == 0) {
                     named = code;
                 }
             }
@@ -305,7 +298,7 @@ struct Model {
         }
         for (int slot = 0; slot < 8; ++slot) {
             if (fields.items[slot] < 0) {
-                return refuse(QStringLiteral("Item #%1").arg(slot + 1));
+                return refuse(itemListField(slot + 1).caption);
             }
         }
         for (const int i : {4, 5}) {
@@ -316,30 +309,24 @@ struct Model {
             numbers[i] = *value;
         }
         std::array<qint64, 8> uses{};
-        for (int slot = 0; slot < 8 && game == 2; ++slot) {
+        for (int slot = 0; slot < 8 && game == Game::Two; ++slot) {
             const auto value = whole(fields.uses[slot], kByte);
             if (!value) {
-                return refuse(QStringLiteral("Uses of Item #%1").arg(slot + 1));
+                return refuse(usesField(slot + 1).accessibleName);
             }
             uses[slot] = *value;
         }
 
         ++writtenSaves;
-        const GameFormat& layout = formatOf(game);
+        const GameFormat& layout = formatOf(*game);
         QByteArray& bytes = file(loadedFrom)->bytes;
-        bytes.replace(0, name.size() + 1, name + '\0');
-        const std::size_t numberAt[6] = {layout.experience,     layout.gold,
-                                         layout.hitPointsMax,   layout.hitPointsCurrent,
-                                         layout.spellPointsMax, layout.spellPointsCurrent};
-        for (int i = 0; i < 6; ++i) {
-            writeNumber(bytes, numberAt[i], i < 2 ? 4 : 2, numbers[i]);
+        dunmarrow::testing::putName(bytes, name.toStdString());
+        for (std::size_t i = 0; i < 6; ++i) {
+            putField(bytes, layout, *numberFieldList()[i].fact, numbers[i]);
         }
         for (int slot = 0; slot < 8; ++slot) {
-            bytes[layout.item(slot)] = static_cast<char>(fields.items[slot]);
-            if (layout.firstUses) {
-                bytes[layout.item(slot) + 1] = '\0';
-                bytes[layout.uses(slot)] = static_cast<char>(uses[slot]);
-            }
+            putField(bytes, layout, itemFact(slot + 1), fields.items[slot]);
+            putField(bytes, layout, usesFact(slot + 1), uses[slot]);
         }
     }
 };
@@ -417,8 +404,8 @@ public:
         std::vector<const ModelFile*> good;
         std::vector<const ModelFile*> other;
         for (const ModelFile& f : files) {
-            const int game = gameOfPath(f.path);
-            (game != 0 && f.loads(game) ? good : other).push_back(&f);
+            const std::optional<Game> game = gameOfPath(f.path);
+            (game && f.loads(*game) ? good : other).push_back(&f);
         }
         return chance(65) ? *oneOf(good) : *oneOf(other);
     }
@@ -460,28 +447,24 @@ std::vector<ModelFile> makeFiles(const FixtureFolder& folder) {
     const auto regular = [&](const QString& name, const QByteArray& bytes) {
         files.push_back({folder.write(name, bytes), FileKind::Regular, bytes, bytes});
     };
-    const auto character = [](int game, int extra, const QByteArray& name, bool highCodes) {
-        const GameFormat& layout = formatOf(game);
-        QByteArray bytes = patternedRecord(layout.recordSize + extra);
-        bytes.replace(0, name.size(), name);
-        if (name.size() < kNameBytes) {
-            bytes[name.size()] = '\0';
+    // Over bytes that differ from their neighbours, game 2's bytes after the item codes included.
+    const auto character = [](Game game, int extra, const char* name, bool highCodes) {
+        RecordContent content{.name = name, .clearByteAfterItem = false};
+        for (std::size_t slot = 0; slot < 8; ++slot) {
+            content.items[slot] = static_cast<quint8>(highCodes ? 120 + 3 * slot : 1 + 9 * slot);
         }
-        for (int slot = 0; slot < 8; ++slot) {
-            bytes[layout.item(slot)] = static_cast<char>(highCodes ? 120 + 3 * slot : 1 + 9 * slot);
-        }
-        return bytes;
+        return characterRecord(formatOf(game), content, extra);
     };
-    regular("alpha.tpw", character(1, 13, "Sir Eric", false));
-    regular("beta.tpw", character(1, 0, "ABCDEFGHIJKLMNO", true));
-    regular("gamma.tw", character(2, 40, "Mira", false));
-    regular("delta.tw", character(2, 1, "Fifteen letters", true));
-    regular("short.tpw", character(1, 0, "Short", false).left(76));
-    regular("short.tw", character(2, 0, "Short", false).left(74));
+    regular("alpha.tpw", character(Game::One, 13, "Sir Eric", false));
+    regular("beta.tpw", character(Game::One, 0, "ABCDEFGHIJKLMNO", true));
+    regular("gamma.tw", character(Game::Two, 40, "Mira", false));
+    regular("delta.tw", character(Game::Two, 1, "Fifteen letters", true));
+    regular("short.tpw", character(Game::One, 0, "Short", false).left(76));
+    regular("short.tw", character(Game::Two, 0, "Short", false).left(74));
     regular("empty.tw", QByteArray(""));
     regular("notes.txt", QByteArray("not a character at all, though long enough to be one; "
                                     "long enough, yes, but of neither game"));
-    regular("upper.TPW", character(1, 0, "Upper", false));
+    regular("upper.TPW", character(Game::One, 0, "Upper", false));
 
     const QString folderPath = folder.path("folder.tpw");
     QDir().mkdir(folderPath);
@@ -517,12 +500,12 @@ QString fileProblem(const ModelFile& f) {
             break;
     }
     const QByteArray now = FixtureFolder::read(f.path);
-    const int game = gameOfPath(f.path);
-    if (game != 0 && f.original.size() >= static_cast<qsizetype>(formatOf(game).recordSize)) {
+    const std::optional<Game> game = gameOfPath(f.path);
+    if (game && f.original.size() >= static_cast<qsizetype>(formatOf(*game).recordSize)) {
         // A save may write the whole name field, the numbers, the item codes (with the byte
         // after each in game 2) and the uses counts.
         const std::vector<bool> owned = dunmarrow::testing::ownedBytes(
-            formatOf(game), static_cast<std::size_t>(f.original.size()), std::nullopt);
+            formatOf(*game), static_cast<std::size_t>(f.original.size()), std::nullopt);
         for (int i = 0; i < f.original.size() && i < now.size(); ++i) {
             if (!owned[i] && now[i] != f.original[i]) {
                 return QStringLiteral("%1: byte %2 outside the record's fields changed")
@@ -606,13 +589,13 @@ void SessionTest::randomSession() {
             done = QStringLiteral("%1 \"%2\"").arg(name, text);
             child<QLineEdit>(window, name)->setText(text);
             model.fields.numbers[i] = text;
-        } else if (action < 78 && model.game == 2) {
+        } else if (action < 78 && model.game == Game::Two) {
             const int slot = walk.below(8);
             const QString text = walk.numberText(kByte);
             done = QStringLiteral("uses %1 \"%2\"").arg(slot + 1).arg(text);
             usesOf(window, slot + 1)->setText(text);
             model.fields.uses[slot] = text;
-        } else if (action < 88 && model.game != 0) {
+        } else if (action < 88 && model.game) {
             const int slot = walk.below(8);
             const int code = walk.below(static_cast<int>(kItemNameFacts.size()));
             done = QStringLiteral("pick item %1 in slot %2").arg(code).arg(slot + 1);
@@ -639,9 +622,8 @@ void SessionTest::randomSession() {
             }
         }
         if (problem.isEmpty() && editor.game() != model.game) {
-            problem = QStringLiteral("the window is at game %1 instead of %2")
-                          .arg(editor.game())
-                          .arg(model.game);
+            problem = QStringLiteral("the window is at %1 instead of %2")
+                          .arg(gameName(editor.game()), gameName(model.game));
         }
         const QStringList shown = characterFieldTexts(window);
         const QStringList expected = model.fields.texts();

@@ -23,9 +23,8 @@ dunmarrow::CharacterForm& WindowFixture::form() const {
     return *window->findChild<dunmarrow::CharacterForm*>();
 }
 
-int WindowFixture::game() const {
-    const auto shown = form().game();
-    return shown ? static_cast<int>(*shown) : 0;
+std::optional<dunmarrow::Game> WindowFixture::game() const {
+    return form().game();
 }
 
 void WindowFixture::setText(Field field, const QString& text) const {
@@ -72,6 +71,18 @@ void recordPointerAtEachCall(dunmarrow::testing::FaultyFileAccess& files, QList<
     };
 }
 
+namespace dunmarrow {
+
+char* toString(Game game) {
+    return QTest::toString(QStringLiteral("game %1").arg(static_cast<int>(game)));
+}
+
+char* toString(const std::optional<Game>& game) {
+    return game ? toString(*game) : QTest::toString(QStringLiteral("no game"));
+}
+
+}  // namespace dunmarrow
+
 void addGameRows() {
     QTest::addColumn<dunmarrow::Game>("game");
     QTest::newRow("game 1") << dunmarrow::Game::One;
@@ -103,130 +114,58 @@ QByteArray patternedRecord(int size) {
     return bytes;
 }
 
-void putInt16(QByteArray& bytes, std::size_t offset, qint16 value) {
-    const auto raw = static_cast<quint16>(value);
-    const auto at = static_cast<qsizetype>(offset);
-    bytes[at] = static_cast<char>(raw & 0xFF);
-    bytes[at + 1] = static_cast<char>(raw >> 8);
-}
-
-void putInt32(QByteArray& bytes, std::size_t offset, qint32 value) {
-    const auto raw = static_cast<quint32>(value);
-    for (int i = 0; i < 4; ++i) {
-        bytes[static_cast<qsizetype>(offset) + i] = static_cast<char>((raw >> (8 * i)) & 0xFF);
-    }
-}
-
 QByteArray characterRecord(const dunmarrow::testing::GameFormat& format,
                            const RecordContent& content, int extraBytes, bool patterned) {
     const int size = static_cast<int>(format.recordSize) + extraBytes;
     QByteArray bytes = patterned ? patternedRecord(size) : QByteArray(size, '\0');
-    const auto nameBytes = static_cast<qsizetype>(dunmarrow::testing::kNameFieldBytes);
-    bytes.replace(0, content.name.size(), content.name);
-    if (content.name.size() < nameBytes) {
-        bytes[content.name.size()] = '\0';
-    }
-    const auto put16 = [&](std::size_t offset, std::optional<qint16> value) {
-        if (value) {
-            putInt16(bytes, offset, *value);
-        }
-    };
-    put16(format.hitPointsMax, content.hitPointsMax);
-    put16(format.hitPointsCurrent, content.hitPointsCurrent);
-    put16(format.spellPointsCurrent, content.spellPointsCurrent);
-    put16(format.spellPointsMax, content.spellPointsMax);
-    if (content.experience) {
-        putInt32(bytes, format.experience, *content.experience);
-    }
-    if (content.gold) {
-        putInt32(bytes, format.gold, *content.gold);
-    }
-    for (int slot = 0; slot < 8; ++slot) {
-        const auto at = static_cast<qsizetype>(format.item(slot));
-        if (const auto code = content.items[static_cast<std::size_t>(slot)]) {
-            bytes[at] = static_cast<char>(*code);
-            if (format.clearsByteAfterItem) {
-                bytes[at + 1] = '\0';
-            }
-        }
-        const auto uses = content.uses[static_cast<std::size_t>(slot)];
-        if (uses && format.firstUses) {
-            bytes[static_cast<qsizetype>(format.uses(slot))] = static_cast<char>(*uses);
-        }
-    }
+    dunmarrow::testing::writeRecord(bytes, format, content);
     return bytes;
 }
 
 // ---- The window's fields, from its design --------------------------------------------------
 
-std::optional<std::size_t> WindowField::offset(const dunmarrow::testing::GameFormat& format) const {
-    switch (holds) {
-        case Holds::Name:
-        case Holds::Number:
-            return format.*offsetOf;
-        case Holds::ItemList:
-            return format.item(slot - 1);
-        case Holds::Uses:
-            return format.firstUses ? std::optional(format.uses(slot - 1)) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
 namespace {
 
-using dunmarrow::testing::GameFormat;
+using dunmarrow::testing::fieldFact;
+using dunmarrow::testing::itemFact;
+using dunmarrow::testing::usesFact;
 
 std::vector<WindowField> makeWindowFields() {
-    constexpr qint64 kInt16Smallest = -32768;
-    constexpr qint64 kInt16Largest = 32767;
-    constexpr qint64 kInt32Smallest = -2147483648LL;
-    constexpr qint64 kInt32Largest = 2147483647;
     // Rows lie 24 pixels apart from the top of the first; the left labels end at x = 105.
     const auto row = [](int index) { return 80 + 24 * index; };
-    const auto left = [&](const char* name, const char* label, const char* caption, int line,
-                          int tab, Holds holds, qint64 smallest, qint64 largest,
-                          std::size_t GameFormat::*offset) {
+    const auto left = [&](Field field, const char* label, const char* caption, int tab) {
+        const int line = static_cast<int>(field);
         const bool widest = QString::fromLatin1(label) == QStringLiteral("lblSpellPointsCurrent");
-        return WindowField{name,
+        const dunmarrow::testing::FieldFact& fact = fieldFact(field);
+        return WindowField{&fact,
+                           QString::fromStdString(fact.widget),
                            caption,
                            label,
                            caption,
-                           holds,
-                           smallest,
-                           largest,
-                           0,
                            tab,
                            QRect(112, row(line), 121, 21),
-                           QRect(widest ? 0 : 16, row(line), widest ? 105 : 89, 17),
-                           offset};
+                           QRect(widest ? 0 : 16, row(line), widest ? 105 : 89, 17)};
     };
     std::vector<WindowField> fields{
-        left("txtName", "lblName", "Name", 0, 0, Holds::Name, 0, 0, &GameFormat::nameOffset),
-        left("txtExperience", "lblExperience", "Experience", 1, 1, Holds::Number, kInt32Smallest,
-             kInt32Largest, &GameFormat::experience),
-        left("txtGold", "lblGold", "Gold", 2, 2, Holds::Number, kInt32Smallest, kInt32Largest,
-             &GameFormat::gold),
-        left("txtHitPointsMax", "lblHitPointsMax", "Hit Points (Max)", 3, 3, Holds::Number,
-             kInt16Smallest, kInt16Largest, &GameFormat::hitPointsMax),
-        left("txtHitPointsCurrent", "lblHitPointsCurrent", "Hit Points (Current)", 4, 4,
-             Holds::Number, kInt16Smallest, kInt16Largest, &GameFormat::hitPointsCurrent),
-        left("txtSpellPointsMax", "lblSpellPointsMax", "Spell Points (Max)", 5, 13, Holds::Number,
-             kInt16Smallest, kInt16Largest, &GameFormat::spellPointsMax),
-        left("txtSpellPointsCurrent", "lblSpellPointsCurrent", "Spell Points (Current)", 6, 14,
-             Holds::Number, kInt16Smallest, kInt16Largest, &GameFormat::spellPointsCurrent),
+        left(Field::Name, "lblName", "Name", 0),
+        left(Field::Experience, "lblExperience", "Experience", 1),
+        left(Field::Gold, "lblGold", "Gold", 2),
+        left(Field::HitPointsMax, "lblHitPointsMax", "Hit Points (Max)", 3),
+        left(Field::HitPointsCurrent, "lblHitPointsCurrent", "Hit Points (Current)", 4),
+        left(Field::SpellPointsMax, "lblSpellPointsMax", "Spell Points (Max)", 13),
+        left(Field::SpellPointsCurrent, "lblSpellPointsCurrent", "Spell Points (Current)", 14),
     };
     for (int slot = 1; slot <= 8; ++slot) {
         const QString item = QStringLiteral("Item #%1").arg(slot);
-        fields.push_back({QStringLiteral("cboItem%1").arg(slot), item,
-                          QStringLiteral("lblItem%1").arg(slot), item, Holds::ItemList, 0, 127,
-                          slot, 4 + slot, QRect(288, row(slot - 1), 113, 21),
-                          QRect(240, row(slot - 1), 41, 17), nullptr});
+        fields.push_back({&itemFact(slot), QString::fromStdString(itemFact(slot).widget), item,
+                          QStringLiteral("lblItem%1").arg(slot), item, 4 + slot,
+                          QRect(288, row(slot - 1), 113, 21), QRect(240, row(slot - 1), 41, 17)});
     }
     for (int slot = 1; slot <= 8; ++slot) {
         const QString item = QStringLiteral("Item #%1").arg(slot);
-        fields.push_back({QStringLiteral("txtItem%1Extra").arg(slot), item, QString(),
-                          QStringLiteral("Uses of ") + item, Holds::Uses, 0, 255, slot, 14 + slot,
-                          QRect(408, row(slot - 1), 41, 21), QRect(), nullptr});
+        fields.push_back({&usesFact(slot), QString::fromStdString(usesFact(slot).widget), item,
+                          QString(), QStringLiteral("Uses of ") + item, 14 + slot,
+                          QRect(408, row(slot - 1), 41, 21), QRect()});
     }
     return fields;
 }
@@ -253,7 +192,7 @@ const WindowField& usesField(int slot) {
 std::vector<const WindowField*> numberFields() {
     std::vector<const WindowField*> numbers;
     for (const WindowField& field : windowFields()) {
-        if (field.holds == Holds::Number) {
+        if (field.fact->holds == Holds::Number) {
             numbers.push_back(&field);
         }
     }

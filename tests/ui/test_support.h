@@ -17,15 +17,31 @@
 
 #include "character_form.h"
 #include "faulty_file_access.h"
+#include "field_facts.h"
 #include "format_facts.h"
 #include "game.h"
 #include "main_window.h"
+#include "record_builder.h"
 #include "user_interaction.h"
 
 class QComboBox;
 class QLineEdit;
 
 Q_DECLARE_METATYPE(dunmarrow::Game)
+Q_DECLARE_METATYPE(std::optional<dunmarrow::Game>)
+Q_DECLARE_METATYPE(dunmarrow::testing::Field)
+
+namespace dunmarrow {
+
+// How QCOMPARE shows a game, or none.
+char* toString(Game game);
+char* toString(const std::optional<Game>& game);
+
+}  // namespace dunmarrow
+
+using dunmarrow::testing::Field;  // a field of the left column
+using dunmarrow::testing::Holds;
+using dunmarrow::testing::RecordContent;
 
 // Answers the window's questions from a script and remembers every message it was shown.
 class ScriptedInteraction : public dunmarrow::UserInteraction {
@@ -63,8 +79,6 @@ private:
 
 // A window of the editor that answers from a script, and a folder for its files: what every
 // test of the window starts from. The commands are given through the menu, as a user gives them.
-enum class Field;  // a field of the left column, below
-
 struct WindowFixture {
     WindowFixture();
 
@@ -74,8 +88,8 @@ struct WindowFixture {
 
     // The window's form.
     dunmarrow::CharacterForm& form() const;
-    // The game whose item names the form's lists show: 0 before the first, then 1 or 2.
-    int game() const;
+    // The game whose item names the form's lists show: none before the first.
+    std::optional<dunmarrow::Game> game() const;
     // Puts a text into a field, as a program does, past any validator.
     void setText(Field field, const QString& text) const;
     // Chooses the menu entry with that object name.
@@ -117,21 +131,9 @@ void addGameRows();
 // to a byte the editor does not own shows up.
 QByteArray patternedRecord(int size);
 
-// Stores little-endian values into a record.
-void putInt16(QByteArray& bytes, std::size_t offset, qint16 value);
-void putInt32(QByteArray& bytes, std::size_t offset, qint32 value);
-
-// A character to write into a file of a game; what is not given is left as the file's bytes.
-struct RecordContent {
-    QByteArray name;  // written with its 0 byte when shorter than the name field
-    std::optional<qint16> hitPointsMax, hitPointsCurrent, spellPointsCurrent, spellPointsMax;
-    std::optional<qint32> experience, gold;
-    std::array<std::optional<quint8>, 8> items{};  // slot 1 at [0]; game 2 clears the byte after
-    std::array<std::optional<quint8>, 8> uses{};   // game 2 only
-};
-
 // A file of a game: the record, then extraBytes more, over bytes that are all 0 or, when
-// patterned, distinct from their neighbours; with the content written at the game's offsets.
+// patterned, distinct from their neighbours; with the content written at the game's offsets
+// (record_builder.h).
 QByteArray characterRecord(const dunmarrow::testing::GameFormat& format,
                            const RecordContent& content, int extraBytes = 0, bool patterned = true);
 
@@ -143,42 +145,22 @@ Widget* child(QWidget* window, const QString& name) {
     return window->findChild<Widget*>(name);
 }
 
-// What a field of the window holds.
-enum class Holds { Name, Number, ItemList, Uses };
-
 // One field of the window that holds part of the character, as the window's design gives it.
 struct WindowField {
-    QString name;            // its object name
+    const dunmarrow::testing::FieldFact* fact;  // what it holds, and where the file keeps it
+    QString name;                               // its object name
     QString caption;         // the text of its label, or of its slot's label for a uses count
     QString label;           // the object name of its label; none for a uses count
     QString accessibleName;  // what a screen reader calls it
-    Holds holds;
-    qint64 smallest;  // the values the file's field holds (numbers, item codes, uses counts)
-    qint64 largest;
-    int slot;         // item lists and uses counts: 1 to 8; 0 for the others
-    int tabPosition;  // its place in the order the Tab key walks, from 0
-    QRect geometry;   // at unit scale, in the form
+    int tabPosition;         // its place in the order the Tab key walks, from 0
+    QRect geometry;          // at unit scale, in the form
     QRect labelGeometry;
-    std::size_t dunmarrow::testing::GameFormat::*offsetOf;  // the name and the numbers
-
-    // Where a file of the game keeps it; nothing for a uses count of game 1.
-    std::optional<std::size_t> offset(const dunmarrow::testing::GameFormat& format) const;
 };
 
 // Every field, column by column: the name, the six numbers as the left column shows them, the
 // eight item lists, the eight uses counts.
 const std::vector<WindowField>& windowFields();
 
-// The fields of the left column.
-enum class Field {
-    Name,
-    Experience,
-    Gold,
-    HitPointsMax,
-    HitPointsCurrent,
-    SpellPointsMax,
-    SpellPointsCurrent
-};
 const WindowField& windowField(Field field);
 const WindowField& itemListField(int slot);  // slot 1 to 8
 const WindowField& usesField(int slot);      // slot 1 to 8

@@ -60,7 +60,7 @@ QString usesName(int slot) {
 QStringList tabSequence(bool withUses) {
     std::vector<const WindowField*> fields;
     for (const WindowField& field : windowFields()) {
-        if (withUses || field.holds != Holds::Uses) {
+        if (withUses || field.fact->holds != Holds::Uses) {
             fields.push_back(&field);
         }
     }
@@ -76,7 +76,7 @@ QStringList tabSequence(bool withUses) {
 
 // A game-2 record with the given item code and uses count in slot 3 and "None" elsewhere.
 QByteArray game2Record(int slot3Code, int slot3Uses) {
-    RecordContent zara{"Zara", {}, {}, {}, {}, {}, {}, {}, {}};
+    RecordContent zara{.name = "Zara"};
     zara.items[2] = static_cast<quint8>(slot3Code);
     zara.uses[2] = static_cast<quint8>(slot3Uses);
     return characterRecord(dunmarrow::testing::kGameTwo, zara, 0, false);
@@ -140,9 +140,9 @@ void WindowTest::controlsStartEmpty_data() {
             QTest::newRow(qPrintable(field.label))
                 << field.label << "QLabel" << field.caption << right << true;
         }
-        const bool list = field.holds == Holds::ItemList;
+        const bool list = field.fact->holds == Holds::ItemCode;
         QTest::newRow(qPrintable(field.name)) << field.name << (list ? "QComboBox" : "QLineEdit")
-                                              << "" << left << (field.holds != Holds::Uses);
+                                              << "" << left << (field.fact->holds != Holds::Uses);
     }
     QTest::newRow("uses heading") << kUsesHeading << "QLabel"
                                   << "Uses" << int(Qt::AlignCenter) << true;
@@ -175,7 +175,7 @@ void WindowTest::controlsStartEmpty() {
         QCOMPARE(list->currentIndex(), -1);
         QCOMPARE(list->currentText(), text);
     }
-    QCOMPARE(editor_->game(), 0);
+    QCOMPARE(editor_->game(), std::nullopt);
 }
 
 void WindowTest::menuHoldsTheFourCommands() {

@@ -25,6 +25,8 @@
 #include <functional>
 #include <utility>
 
+#include "field_facts.h"
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 // after windows.h, which it needs
@@ -285,7 +287,9 @@ private:
         trigger("mnuOpen");
         say("opened");
 
-        auto* gold = window_->findChild<QLineEdit*>(QStringLiteral("txtGold"));
+        using dunmarrow::testing::Field;
+        auto* gold = window_->findChild<QLineEdit*>(
+            QString::fromStdString(dunmarrow::testing::fieldFact(Field::Gold).widget));
         if (gold == nullptr || gold->text().isEmpty()) {
             stop(QStringLiteral("no character was loaded"));
         }

@@ -21,14 +21,16 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWindow>
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 
+#include "field_facts.h"
 #include "format_facts.h"
+#include "record_builder.h"
 
 namespace {
 
+using dunmarrow::testing::Field;
+using dunmarrow::testing::fieldFact;
 using dunmarrow::testing::kGameTwo;
 using dunmarrow::testing::kNameFieldBytes;
 
@@ -48,7 +50,7 @@ void finish(int status, const QString& line) {
 bool writeCharacter(const QString& path) {
     QByteArray bytes(static_cast<int>(kGameTwo.recordSize), '\0');
     static_assert(sizeof kName <= kNameFieldBytes);
-    std::copy(std::begin(kName), std::end(kName), bytes.begin());
+    dunmarrow::testing::putName(bytes, kName);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
@@ -109,8 +111,8 @@ private:
                 window_ = main;
             }
         }
-        field_ = window_ != nullptr ? window_->findChild<QLineEdit*>(QStringLiteral("txtName"))
-                                    : nullptr;
+        const QString name = QString::fromStdString(fieldFact(Field::Name).widget);
+        field_ = window_ != nullptr ? window_->findChild<QLineEdit*>(name) : nullptr;
         if (field_ == nullptr) {
             finish(1, QStringLiteral("FAIL: no window with a name field"));
             return;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The character's form with nothing behind it, for bench/startup_form.cpp: the widgets of
-// character_form.ui and nothing more, under the name main_window.ui gives the window's central
-// widget. Only that program's include path finds this header instead of the editor's own.
+// character_form.ui and nothing more, under the class name main_window.ui gives the window's
+// central widget. That program's copy of main_window.ui names this header for it
+// (bench/CMakeLists.txt).
 
 #include <QWidget>
 
