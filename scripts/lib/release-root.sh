@@ -12,6 +12,7 @@
 # that is not Debian or has no number (testing and unstable).
 this_release() {
     [ -r /etc/os-release ] || return 0
+    # shellcheck disable=SC1091 # the system's own file
     (. /etc/os-release && [ "${ID:-}" = debian ] && echo "${VERSION_ID:-}") || true
 }
 
@@ -44,7 +45,9 @@ run_in_fresh_root() {
     mkdir -p "$out"
     "$(dirname "${BASH_SOURCE[0]}")/../clean-root" "${limit[@]}" --out "$out" "$release" "$@" ||
         status=$?
-    if [ "$(id -u)" -ne 0 ] && ! sudo chown -R "$(id -u):$(id -g)" "$out" && [ "$status" -eq 0 ]; then
+    # Without sudo scripts/clean-root refused, and nothing was handed back.
+    if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null &&
+        ! sudo chown -R "$(id -u):$(id -g)" "$out" && [ "$status" -eq 0 ]; then
         status=1
     fi
     return "$status"
