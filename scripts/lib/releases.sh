@@ -27,14 +27,29 @@ known_releases() {
     echo "${names[*]}"
 }
 
-# Prints the code name of a release given by number or code name; fails for any other.
-release_codename() {
+# Prints the release's entry in RELEASES, "number:codename", for a release given by number or
+# code name; fails for any other.
+release_entry() {
     local entry
     for entry in "${RELEASES[@]}"; do
         if [ "$1" = "${entry%%:*}" ] || [ "$1" = "${entry#*:}" ]; then
-            echo "${entry#*:}"
+            echo "$entry"
             return 0
         fi
     done
     return 1
+}
+
+# Prints the code name of a release given by number or code name; fails for any other.
+release_codename() {
+    local entry
+    entry="$(release_entry "$1")" || return 1
+    echo "${entry#*:}"
+}
+
+# Prints the number of a release given by number or code name; fails for any other.
+release_number() {
+    local entry
+    entry="$(release_entry "$1")" || return 1
+    echo "${entry%%:*}"
 }
