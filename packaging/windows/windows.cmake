@@ -1,6 +1,7 @@
 # The Windows packages, built by scripts/windows: a zip whose folder runs from wherever it is
 # unpacked, and a per-user installer (NSIS). Both hold the program, the Qt libraries and plugins
-# it loads, the mingw-w64 C++ runtime and the licence, side by side in one folder.
+# it loads, the mingw-w64 C++ runtime, the licence, the third-party notices and the bill of
+# materials, side by side in one folder.
 set(DUNMARROW_DISPLAY_NAME "Dunmarrow Editor")
 
 # The program's own icon (the sixteen-colour 32x32 one and larger sizes) and its version.
@@ -28,6 +29,9 @@ endforeach()
 
 # The licence, under the name a Windows user can open with a double click.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+# The notices of the parts above and the bill of materials, which scripts/windows writes into
+# notices/ for the files installed above (scripts/lib/notices) before it packs them.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/notices/ DESTINATION . OPTIONAL)
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x64)

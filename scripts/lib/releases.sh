@@ -13,6 +13,8 @@
 #    tests use only what both offer without a warning, as warnings are errors;
 #  - Windows: the Qt kit of scripts/windows (Qt 6.8.2, scripts/lib/windows-kit.sh) works with
 #    13's mingw-w64 only; on 12, scripts/windows runs itself in a fresh Debian 13 root;
+#  - reuse: 12's (1.1) reads no REUSE.toml, 13's (5) does; scripts/test installs and runs it only
+#    where the release's own reuse reads it (reuse_package);
 #  - Qt 6.8 on 13 asks the desktop portal for its version over D-Bus as it starts; the Wayland
 #    start test passes over what that call leaves when the editor ends before the answer.
 
@@ -52,4 +54,17 @@ release_number() {
     local entry
     entry="$(release_entry "$1")" || return 1
     echo "${entry%%:*}"
+}
+
+# The first reuse that reads REUSE.toml.
+REUSE_LEAST_VERSION=3
+
+# Prints "reuse" when the reuse this system's apt offers reads REUSE.toml, nothing otherwise.
+reuse_package() {
+    local candidate
+    candidate="$(apt-cache policy reuse 2>/dev/null | sed -n 's/^ *Candidate: //p')"
+    if [ -n "$candidate" ] && [ "$candidate" != "(none)" ] &&
+        dpkg --compare-versions "$candidate" ge "$REUSE_LEAST_VERSION"; then
+        echo reuse
+    fi
 }
