@@ -1,0 +1,152 @@
+# shellcheck shell=bash disable=SC2154 # root, kit, build, packages, zip, installer: scripts/windows
+# What the Windows packages owe their parts: the notices of every part shipped and a bill of
+# materials (scripts/lib/notices), which the packages carry and which lie beside them, checked; and
+# the source archive beside them. Phases of scripts/windows, which sources this after
+# scripts/lib/windows-kit.sh; they read its root, kit, build, packages, zip and installer, and set
+# qt_dsc, qt_source and source_archive.
+
+# Debian's source package of the kit's Qt, checked against its .dsc, kept in build/windows-kit; its
+# qt_attribution.json files and LICENSES/ are what the notices of Qt's parts are made from.
+fetch_qt_source() {
+    local cache="$root/build/windows-kit"
+    qt_dsc="$(qt_source_package "$cache/qt-source-package")"
+    qt_source="$cache/qt-source/qtbase-everywhere-src-$QT_KIT_VERSION"
+    if [ ! -f "$cache/qt-source/unpacked-from" ] || ! cmp -s "$qt_dsc" "$cache/qt-source/unpacked-from"; then
+        rm -rf "$cache/qt-source"
+        mkdir -p "$cache/qt-source"
+        tar -C "$cache/qt-source" -xJf "$(dirname "$qt_dsc")/qt6-base_$QT_KIT_VERSION+dfsg.orig.tar.xz"
+        cp "$qt_dsc" "$cache/qt-source/unpacked-from"
+    fi
+    echo "  $(basename "$qt_dsc") and the files it names, their SHA-256 as it gives them"
+}
+
+# The mingw-w64 runtime libraries the packages carry, as NAME=PATH: the compiler's own files.
+runtime_files() {
+    local cxx=x86_64-w64-mingw32-g++-posix dll
+    for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+        echo "$dll=$(readlink -f "$($cxx -print-file-name="$dll")")"
+    done
+}
+
+# write_notices BUILD: installs what BUILD packs into a folder of its own, strips it as CPack does
+# (packaging/windows/strip.cmake) and writes BUILD/notices/: the notices of every part shipped and
+# the bill of materials (scripts/lib/notices), which the packages then carry. Stops, naming it, at
+# a file that no part claims or a licence without its text.
+write_notices() {
+    local folder=$1 stage="$1/notices-stage" version claims=() file
+    rm -rf "$folder/notices" "$stage"
+    cmake --install "$folder" --prefix "$stage" >/dev/null
+    cmake -DCPACK_TEMPORARY_INSTALL_DIRECTORY="$stage" \
+        -DCPACK_DUNMARROW_STRIP="$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$folder/CMakeCache.txt")" \
+        -P "$root/packaging/windows/strip.cmake"
+    version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$folder/CMakeCache.txt")"
+    while read -r file; do claims+=(--debian-file "$file"); done < <(runtime_files)
+    "$root/scripts/lib/notices" --folder "$stage" --out "$folder/notices" \
+        --name "Dunmarrow Editor" --bom-name dunmarrow-editor --version "$version" \
+        --licence GPL-3.0-or-later --supplier "The Dunmarrow Editor team" \
+        --own dunmarrow-editor.exe --own LICENSE.txt \
+        --source-note "$(source_note "$version")" \
+        --qt-kit "$kit" --qt-source "$qt_source" \
+        --debian-runtime "$root/packaging/windows/runtime.json" "${claims[@]}" >"$folder/notices.log" ||
+        { rm -rf "$stage" "$folder/notices"; return 1; }
+    rm -rf "$stage"
+}
+
+# What the notices say of the source.
+source_note() {
+    cat <<EOF
+The corresponding source of this package is in dunmarrow-editor-$1-windows-x64-source.tar,
+published beside it: the editor's source at the commit it was built from, Debian's source package
+of Qt (qt6-base $QT_KIT_SOURCE_VERSION) and the recipe of the Qt build the package carries, with a
+README on rebuilding the package from them. The source of the mingw-w64 runtime libraries is
+Debian's, as each part below says.
+EOF
+}
+
+# The bills of materials are valid CycloneDX 1.6 (the schema that Debian's python3-cyclonedx-lib
+# carries), name every file the zip ships with its checksum, and come out the same bytes when
+# written a second time.
+check_boms() {
+    "$root/scripts/lib/check-bom" "${zip[0]}.cdx.json" "${zip[0]}"
+    cmp -s "${zip[0]}.cdx.json" "${installer[0]}.cdx.json" ||
+        { echo "the zip's and the installer's bills of materials differ" >&2; exit 1; }
+    local again="$build/notices-again"
+    rm -rf "$again"
+    cp -r "$build/notices" "$again"
+    write_notices "$build"
+    cmp "$build/notices/dunmarrow-editor.cdx.json" "$again/dunmarrow-editor.cdx.json" ||
+        { echo "the bill of materials differs when written twice" >&2; exit 1; }
+    rm -rf "$again"
+    echo "  written twice, the same bytes"
+}
+
+# The corresponding source of the packages, beside them: the editor's source at this commit (git
+# archive), Debian's source package of the kit's Qt as fetched and checked above, the kit's recipe
+# and a README on rebuilding. A plain tar of files that are compressed already, its entries in
+# order, owned by nobody in particular and dated SOURCE_DATE_EPOCH.
+pack_source() {
+    local version name folder commit file
+    version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+    name="dunmarrow-editor-$version-windows-x64-source"
+    folder="$build/$name"
+    rm -rf "$folder"
+    mkdir -p "$folder/qt6-base" "$folder/qt-kit"
+    commit="$(git -C "$root" rev-parse HEAD)"
+    [ -z "$(git -C "$root" status --porcelain)" ] ||
+        echo "  the work tree has changes not committed: the archive holds the last commit only" >&2
+    git -C "$root" archive --format=tar.gz --prefix="dunmarrow-editor-$version/" \
+        -o "$folder/dunmarrow-editor-$version.tar.gz" "$commit"
+    cp "$qt_dsc" "$folder/qt6-base/"
+    for file in $(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ [0-9a-f]\{64\} [0-9]* //p' "$qt_dsc"); do
+        cp "$(dirname "$qt_dsc")/$file" "$folder/qt6-base/"
+    done
+    # The kit's recipe: the one the kit in ../shared/windows was made with, when it came from there;
+    # scripts/lib/windows-kit.sh in the editor's source makes the same kit either way.
+    local shared="$root/../shared/windows"
+    for file in README.md build-kit-6.8 mingw-w64-x86_64.cmake; do
+        [ ! -f "$shared/$file" ] || cp "$shared/$file" "$folder/qt-kit/"
+    done
+    source_readme "$version" "$commit" >"$folder/README"
+    chmod -R u+w,go-w,a+rX "$folder"
+    find "$folder" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    source_archive="$packages/$name.tar"
+    tar -C "$build" --sort=name --owner=0 --group=0 --numeric-owner \
+        --mtime="@$SOURCE_DATE_EPOCH" --format=gnu -cf "$source_archive" "$name"
+    rm -rf "$folder"
+    echo "  $(basename "$source_archive"): $(du -h "$source_archive" | cut -f1)"
+}
+
+source_readme() {
+    cat <<EOF
+The corresponding source of Dunmarrow Editor $1 for 64-bit Windows
+(dunmarrow-editor-$1-windows-x64.zip and dunmarrow-editor-$1-windows-x64.exe)
+
+dunmarrow-editor-$1.tar.gz
+    The editor's source at the commit the packages were built from ($2).
+qt6-base/
+    Debian's source package of the Qt the packages carry: qt6-base $QT_KIT_SOURCE_VERSION, as
+    Debian 13 publishes it (the .dsc names each file's SHA-256). Unpack it with
+    "dpkg-source -x qt6-base_${QT_KIT_SOURCE_VERSION#*:}.dsc".
+qt-kit/
+    How that Qt was built for Windows: build-kit-6.8 (the recipe), the mingw-w64 toolchain file
+    it uses and the kit's README (when the packages were made with that kit).
+    scripts/lib/windows-kit.sh in the editor's source builds the same kit from the same source
+    package when no ready kit is given.
+
+The mingw-w64 runtime libraries (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll) are
+Debian 13's own; their source is Debian's source packages gcc-mingw-w64 and mingw-w64, at the
+versions THIRD-PARTY-NOTICES.txt names ("apt-get source gcc-mingw-w64=VERSION").
+
+To rebuild the packages, on Debian 13 (or on Debian 12, which builds in a fresh Debian 13 root),
+as root or with sudo:
+
+    tar -xzf dunmarrow-editor-$1.tar.gz
+    cd dunmarrow-editor-$1 && git init -q && git add -A && git commit -qm source
+    scripts/windows
+
+scripts/windows installs what it needs from Debian's packages, builds the Qt kit from Debian's
+qt6-base source when no ready kit is given (DUNMARROW_WINDOWS_KIT names one), builds and tests
+the editor and writes the packages into build/windows/packages. With SOURCE_DATE_EPOCH set to the
+time of the commit above, the zip comes out the same, byte for byte.
+EOF
+}
