@@ -175,11 +175,6 @@ class Page:
                   {'files': [path], 'backendNodeId': chooser['params']['backendNodeId']})
         time.sleep(1)
 
-    def cancel_open(self):
-        self.menu('f', 0)
-        self.browser.next_event('Page.fileChooserOpened', 10)
-        # The chooser intercepted and not answered stays open; a new page load would cancel it.
-
     def save(self):
         self.menu('f', 1)
         time.sleep(0.5)
