@@ -86,13 +86,13 @@ MESSAGE = SHADOW + ".querySelector('textarea[id$=\"QMessageBox.qt_msgbox_label\"
 class Page:
     """The editor's page in a fresh browser profile, with the keyboard and the file chooser."""
 
-    def __init__(self, server, work):
+    def __init__(self, server, work, file_system_access=False):
         self.server = server
         self.profile = os.path.join(work, 'profile')
         self.downloads = os.path.join(work, 'downloads')
         os.makedirs(self.downloads)
-        self.browser = Browser(CHROMIUM, self.profile,
-                               ['--disable-blink-features=FileSystemAccessLocal'])
+        flags = [] if file_system_access else ['--disable-blink-features=FileSystemAccessLocal']
+        self.browser = Browser(CHROMIUM, self.profile, flags)
         b = self.browser
         target = next(t for t in b.send('Target.getTargets')['targetInfos'] if t['type'] == 'page')
         self.session = b.send('Target.attachToTarget',
@@ -304,6 +304,19 @@ class PageTest(unittest.TestCase):
         self.page.save()
         expected = bytearray(character(1, b'Hero', 77))
         self.assertEqual(self.page.downloaded('hero.tpw'), bytes(expected))
+
+    def test_a_cancelled_file_system_picker_opens_nothing(self):
+        # With the File System Access API the page shows its picker, which headless Chromium
+        # cancels at once: nothing is loaded, nothing said, and Save has nowhere to write.
+        self.page.close()
+        self.page = Page(self.server, tempfile.mkdtemp(dir=self.work), file_system_access=True)
+        self.assertEqual(self.page.evaluate('typeof showOpenFilePicker'), 'function')
+        self.page.menu('f', 0)
+        self.assertIsNone(self.page.message())
+        self.page.save()
+        self.assertIsNone(self.page.message())
+        with self.assertRaises(TimeoutError):
+            self.page.browser.next_event('Browser.downloadProgress', 3)
 
     def test_about_says_the_days_until_the_promised_day(self):
         self.page.menu('h', 0)
