@@ -1,0 +1,11 @@
+#include "web_interaction.h"
+
+#include "browser_files.h"
+
+namespace dunmarrow::web {
+
+QString WebInteraction::chooseCharacterFile() {
+    return pickCharacterFile();
+}
+
+}  // namespace dunmarrow::web

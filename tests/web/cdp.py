@@ -1,0 +1,99 @@
+"""A small client of Chromium's DevTools protocol over --remote-debugging-pipe: the browser is
+started headless with a profile of its own, and spoken to through two pipes (file descriptors 3
+and 4 of the browser), so that no port is opened."""
+
+import json
+import os
+import queue
+import subprocess
+import threading
+import time
+
+FLAGS = [
+    '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+]
+
+
+class Browser:
+    def __init__(self, binary, profile, extra_flags=()):
+        to_browser_read, self._to_browser = os.pipe()
+        self._from_browser, from_browser_write = os.pipe()
+
+        def pipes_as_3_and_4():
+            os.dup2(to_browser_read, 3)
+            os.dup2(from_browser_write, 4)
+
+        self.log = open(profile + '.log', 'w')
+        self.process = subprocess.Popen(
+            [binary, *FLAGS, '--user-data-dir=' + profile, '--remote-debugging-pipe',
+             *extra_flags, 'about:blank'],
+            preexec_fn=pipes_as_3_and_4, close_fds=False, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=self.log)
+        os.close(to_browser_read)
+        os.close(from_browser_write)
+        self._next_id = 0
+        self._replies = {}
+        self._settled = threading.Condition()
+        self.events = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        pending = b''
+        while True:
+            chunk = os.read(self._from_browser, 65536)
+            if not chunk:
+                return
+            pending += chunk
+            while b'\0' in pending:
+                message, pending = pending.split(b'\0', 1)
+                message = json.loads(message)
+                if 'id' in message:
+                    with self._settled:
+                        self._replies[message['id']] = message
+                        self._settled.notify_all()
+                else:
+                    self.events.put(message)
+
+    def send(self, method, params=None, session=None, timeout=30):
+        self._next_id += 1
+        number = self._next_id
+        message = {'id': number, 'method': method, 'params': params or {}}
+        if session:
+            message['sessionId'] = session
+        os.write(self._to_browser, json.dumps(message).encode() + b'\0')
+        deadline = time.monotonic() + timeout
+        with self._settled:
+            while number not in self._replies:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError(method)
+                self._settled.wait(left)
+            reply = self._replies.pop(number)
+        if 'error' in reply:
+            raise RuntimeError(f"{method}: {reply['error']['message']}")
+        return reply['result']
+
+    def next_event(self, method, timeout=10):
+        """The next event of that name; the events before it are dropped."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            try:
+                event = self.events.get(timeout=max(left, 0.001))
+            except queue.Empty:
+                raise TimeoutError(method) from None
+            if event['method'] == method:
+                return event
+
+    def close(self):
+        try:
+            self.send('Browser.close', timeout=5)
+        except (RuntimeError, TimeoutError, OSError):
+            pass
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
