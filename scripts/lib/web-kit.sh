@@ -8,37 +8,24 @@
 # $DUNMARROW_WEB_KIT or ROOT/../shared/web/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz, checked against the
 # .sha256 beside it; then checks that it is the Qt version the editor expects.
 
+. "$(dirname "${BASH_SOURCE[0]}")/qt-kit.sh"
+
 WEB_KIT_QT_VERSION=6.8.2
 WEB_KIT_RELEASE=13
 # What building with the kit needs (Debian 13's names).
 WEB_KIT_PACKAGES=(emscripten nodejs qt6-base-dev-tools cmake ninja-build xz-utils)
 
-web_kit_version_ok() {
-    grep -q "^set(PACKAGE_VERSION \"$WEB_KIT_QT_VERSION\")" \
-        "$1/lib/cmake/Qt6/Qt6ConfigVersionImpl.cmake" 2>/dev/null
-}
-
 web_kit() {
     local root=$1 cache=$2
     local kit="$cache/qt6-wasm"
-    if [ -f "$cache/kit-ready" ] && web_kit_version_ok "$kit"; then
-        echo "$kit"
-        return 0
-    fi
-    rm -rf "$kit" "$cache/kit-ready"
-    mkdir -p "$cache"
+    qt_kit_ready "$cache" "$kit" "$WEB_KIT_QT_VERSION" && return 0
     local archive=${DUNMARROW_WEB_KIT:-$root/../shared/web/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz}
     [ -f "$archive" ] || {
         echo "No Qt kit for WebAssembly: $archive is missing (its recipe is build-kit-wasm beside it)" >&2
         return 1
     }
-    echo "Taking the Qt kit in $(basename "$archive")" >&2
-    (cd "$(dirname "$archive")" && sha256sum --quiet -c "$(basename "$archive").sha256") >&2 ||
-        { echo "The Qt kit $archive does not match its checksum" >&2; return 1; }
-    tar -C "$cache" -xJf "$archive"
-    web_kit_version_ok "$kit" || { echo "The Qt kit in $kit is not Qt $WEB_KIT_QT_VERSION" >&2; return 1; }
-    touch "$cache/kit-ready"
-    echo "$kit"
+    qt_kit_unpack "$archive" "$cache" || return 1
+    qt_kit_done "$cache" "$kit" "$WEB_KIT_QT_VERSION"
 }
 
 # web_emsdk FOLDER: makes FOLDER an emscripten SDK as Qt's CMake looks for one (its .emscripten

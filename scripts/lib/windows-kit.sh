@@ -14,6 +14,8 @@
 #    it builds).
 # Each way ends by checking that the kit is the Qt version the editor expects.
 
+. "$(dirname "${BASH_SOURCE[0]}")/qt-kit.sh"
+
 QT_KIT_VERSION=6.8.2
 QT_KIT_SOURCE_VERSION=6.8.2+dfsg-9+deb13u2
 # The Debian release whose mingw-w64 (GCC 14) and qt6-base-dev-tools (6.8.2) build with the kit.
@@ -23,34 +25,18 @@ WINDOWS_KIT_RELEASE=13
 WINDOWS_KIT_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools qt6-base-dev qt6-base-dev-tools
     cmake ninja-build dpkg-dev xz-utils)
 
-windows_kit_version_ok() {
-    grep -q "^set(PACKAGE_VERSION \"$QT_KIT_VERSION\")" \
-        "$1/lib/cmake/Qt6/Qt6ConfigVersionImpl.cmake" 2>/dev/null
-}
-
 windows_kit() {
     local root=$1 cache=$2
     local kit="$cache/qt6"
-    if [ -f "$cache/kit-ready" ] && windows_kit_version_ok "$kit"; then
-        echo "$kit"
-        return 0
-    fi
-    rm -rf "$kit" "$cache/kit-ready"
-    mkdir -p "$cache"
+    qt_kit_ready "$cache" "$kit" "$QT_KIT_VERSION" && return 0
     local archive=${DUNMARROW_WINDOWS_KIT:-$root/../shared/windows/qt-$QT_KIT_VERSION-mingw-w64-x86_64.tar.xz}
     if [ -f "$archive" ]; then
-        echo "Taking the Qt kit in $(basename "$archive")" >&2
-        (cd "$(dirname "$archive")" && sha256sum --quiet -c "$(basename "$archive").sha256") >&2 ||
-            { echo "The Qt kit $archive does not match its checksum" >&2; return 1; }
-        tar -C "$cache" -xJf "$archive"
+        qt_kit_unpack "$archive" "$cache" || return 1
     else
         echo "No ready Qt kit: building Qt $QT_KIT_VERSION from Debian's qt6-base source (about 30 minutes)" >&2
         windows_kit_build "$root" "$kit" "$cache/kit-work" >&2
     fi
-    windows_kit_version_ok "$kit" ||
-        { echo "The Qt kit in $kit is not Qt $QT_KIT_VERSION" >&2; return 1; }
-    touch "$cache/kit-ready"
-    echo "$kit"
+    qt_kit_done "$cache" "$kit" "$QT_KIT_VERSION"
 }
 
 # qt_source_package FOLDER: Debian's source package of the kit's Qt (qt6-base
