@@ -47,12 +47,14 @@ enum class Holds {
 // One field of the form that holds part of the character.
 struct CharacterForm::Field {
     Holds holds;
-    QLineEdit* line;    // every field but an item list
-    QComboBox* list;    // an item list
-    QString caption;    // how messages and screen readers name the field
-    NumberRange range;  // the values a number or a uses count can hold, as its kind of field says
-    int slot;           // item lists and uses counts: 0 to 7
+    QLineEdit* line;  // every field but an item list
+    QComboBox* list;  // an item list
+    QString caption;  // how messages and screen readers name the field
+    int slot;         // item lists and uses counts: 0 to 7
     FieldMember member;
+
+    // The values a number or a uses count can hold: those of the kind of field that stores it.
+    NumberRange range() const { return rangeOf(kindOf(member)); }
 
     QWidget* widget() const { return list != nullptr ? static_cast<QWidget*>(list) : line; }
 };
@@ -82,11 +84,9 @@ void CharacterForm::buildFields() {
                                                               ui.lblItem4, ui.lblItem5, ui.lblItem6,
                                                               ui.lblItem7, ui.lblItem8};
 
-    // A field's range is the range of the kind of field that stores its member.
     const auto add = [this](Holds holds, QLineEdit* line, QComboBox* list, const QString& caption,
                             FieldMember member, int slot = -1) {
-        fields_.push_back(
-            {holds, line, list, caption, rangeOf(kindOf(member)), slot, std::move(member)});
+        fields_.push_back({holds, line, list, caption, slot, std::move(member)});
     };
     add(Holds::Name, ui.txtName, nullptr, ui.lblName->text(), &Character::name);
     add(Holds::Number, ui.txtExperience, nullptr, ui.lblExperience->text(), &Character::experience);
@@ -248,9 +248,9 @@ Result<Character, FieldProblem> CharacterForm::character() const {
                 [[fallthrough]];
             case Holds::Number: {
                 const WholeNumber number =
-                    toWholeNumber(field.line->text().toStdString(), field.range);
+                    toWholeNumber(field.line->text().toStdString(), field.range());
                 if (!number.ok()) {
-                    return numberProblem(field.caption, number.error(), field.range);
+                    return numberProblem(field.caption, number.error(), field.range());
                 }
                 setNumber(character, field.member, number.value());
                 break;
@@ -265,7 +265,7 @@ void CharacterForm::repairNumbers() {
         if (field.holds != Holds::Number) {
             continue;
         }
-        if (const auto repaired = repairedNumber(field.line->text().toStdString(), field.range)) {
+        if (const auto repaired = repairedNumber(field.line->text().toStdString(), field.range())) {
             field.line->setText(QString::number(*repaired));
         }
     }

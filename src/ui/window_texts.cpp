@@ -61,6 +61,18 @@ QString reason(const FileError& error) {
     return text;
 }
 
+// What is wrong with a name typed into the name field, said after its caption.
+QString whatIsWrong(const NameProblem& problem) {
+    switch (problem.kind) {
+        case NameProblem::Kind::TooLong:
+            return QStringLiteral("is longer than %1 characters").arg(kMaxNameBytes);
+        case NameProblem::Kind::NoByteFor:
+            return QStringLiteral("holds the character \"%1\", which a character file cannot store")
+                .arg(QString::fromUcs4(&problem.letter, 1));
+    }
+    return QStringLiteral("cannot be stored");
+}
+
 QString reason(const NameProblem& problem) {
     switch (problem.kind) {
         case NameProblem::Kind::TooLong:
@@ -71,10 +83,7 @@ QString reason(const NameProblem& problem) {
             if (problem.letter == 0) {
                 return QStringLiteral("the name contains a 0 byte");
             }
-            return QStringLiteral(
-                       "the name holds the character \"%1\", which a character file "
-                       "cannot store")
-                .arg(QString::fromUcs4(&problem.letter, 1));
+            return QStringLiteral("the name ") + whatIsWrong(problem);
     }
     return QStringLiteral("the name cannot be stored");
 }
@@ -89,18 +98,6 @@ QString reason(const ItemCodeProblem& problem) {
 QString reason(const CharacterProblem& problem) {
     return QStringLiteral("the character cannot be saved: ") +
            std::visit([](const auto& facts) { return reason(facts); }, problem);
-}
-
-// What is wrong with a name typed into the name field, said after its caption.
-QString whatIsWrong(const NameProblem& problem) {
-    switch (problem.kind) {
-        case NameProblem::Kind::TooLong:
-            return QStringLiteral("is longer than %1 characters").arg(kMaxNameBytes);
-        case NameProblem::Kind::NoByteFor:
-            return QStringLiteral("holds the character \"%1\", which a character file cannot store")
-                .arg(QString::fromUcs4(&problem.letter, 1));
-    }
-    return QStringLiteral("cannot be stored");
 }
 
 // What is wrong with the field's text, said after its caption.
