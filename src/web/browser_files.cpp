@@ -1,9 +1,17 @@
 #include "browser_files.h"
 
+#include <emscripten/emscripten.h>
+#include <QApplication>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMimeData>
+#include <QPointer>
 #include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -14,7 +22,6 @@
 
 // The browser's side: src/web/browser_files.js.
 extern "C" {
-int dunmarrow_has_file_handles();
 int dunmarrow_pick(const char* filtersJson);
 int dunmarrow_open(const char* name, int patch);
 double dunmarrow_size(int descriptor);
@@ -27,6 +34,7 @@ double dunmarrow_op_number(int op);
 char* dunmarrow_op_text(int op);
 char* dunmarrow_op_error(int op);
 void dunmarrow_op_end(int op);
+void dunmarrow_watch_drops();
 }
 
 namespace dunmarrow::web {
@@ -161,10 +169,17 @@ public:
     }
 };
 
+// The window a file dropped onto the page goes to.
+QPointer<QWidget>& dropTarget() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
 }  // namespace
 
-bool browserKeepsFileHandles() {
-    return dunmarrow_has_file_handles() != 0;
+void passDroppedFilesTo(QWidget& window) {
+    dropTarget() = &window;
+    dunmarrow_watch_drops();
 }
 
 QString pickCharacterFile() {
@@ -193,3 +208,28 @@ FileAccess& browserFileAccess() {
 }
 
 }  // namespace dunmarrow::web
+
+// The page's side calls this with the name of a file dropped onto the window.
+extern "C" EMSCRIPTEN_KEEPALIVE void dunmarrow_dropped(const char* name) {
+    QWidget* window = dunmarrow::web::dropTarget();
+    // A window behind a message box takes no drop, as on the desktop.
+    if (window == nullptr || QApplication::activeModalWidget() != nullptr) {
+        return;
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromUtf8(name))});
+    // The drag as a drag from the desktop reaches the window: entered, moved over, dropped.
+    const QPointF centre = QRectF(window->rect()).center();
+    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) {
+        return;
+    }
+    QDragMoveEvent move(centre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    if (!move.isAccepted()) {
+        return;
+    }
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+}

@@ -21,7 +21,20 @@ addToLibrary({
         nextDescriptor: 3,
         downloads: 0,
 
+        // While the program waits for the browser, the window's element says it is busy
+        // (aria-busy), until the program has taken the last answer and gone back to its events.
+        busy: function (busy) {
+            for (const element of Module['qtContainerElements'] || []) {
+                if (busy) {
+                    element.setAttribute('aria-busy', 'true');
+                } else {
+                    element.removeAttribute('aria-busy');
+                }
+            }
+        },
+
         start: function (work) {
+            DF.busy(true);
             const id = DF.nextOp++;
             const op = { state: 0, value: 0, error: null };
             DF.ops.set(id, op);
@@ -213,9 +226,6 @@ addToLibrary({
         },
     },
 
-    // 1 where Open keeps a handle that Save can write through.
-    dunmarrow_has_file_handles: () => (typeof window.showOpenFilePicker === 'function' ? 1 : 0),
-
     dunmarrow_pick__deps: ['$DF', '$UTF8ToString'],
     dunmarrow_pick: (filtersJson) => DF.start(() => DF.pick(JSON.parse(UTF8ToString(filtersJson)))),
 
@@ -269,6 +279,60 @@ addToLibrary({
     dunmarrow_op_end__deps: ['$DF'],
     dunmarrow_op_end: (id) => {
         DF.ops.delete(id);
+        // The program goes on at once, without the browser's events between: a next call it
+        // makes starts before this looks.
+        setTimeout(() => DF.busy(DF.ops.size !== 0), 0);
+    },
+
+    // Files dragged onto the editor's window: one file is opened as if it had been chosen in
+    // Open (with its handle, where the browser gives one, so that Save writes into it); the
+    // window refuses anything else, as the desktop's does. A drop while the window waits for a
+    // file or for an answer in a message box is refused too.
+    dunmarrow_watch_drops__deps: ['$DF', '$stringToNewUTF8', 'free', 'dunmarrow_dropped'],
+    dunmarrow_watch_drops: () => {
+        const one = (transfer) =>
+            transfer.items.length === 1 && transfer.items[0].kind === 'file' && DF.ops.size === 0;
+        for (const element of Module['qtContainerElements'] || []) {
+            // The drag is the page's from the start: the window learns of the drop alone.
+            const over = (event) => {
+                if (!event.dataTransfer || !Array.from(event.dataTransfer.types).includes('Files')) {
+                    return;
+                }
+                event.stopPropagation();
+                event.preventDefault();
+                event.dataTransfer.dropEffect = one(event.dataTransfer) ? 'copy' : 'none';
+            };
+            element.addEventListener('dragenter', over, true);
+            element.addEventListener('dragover', over, true);
+            element.addEventListener('drop', (event) => {
+                if (!event.dataTransfer || !Array.from(event.dataTransfer.types).includes('Files')) {
+                    return;
+                }
+                event.stopPropagation();
+                event.preventDefault();
+                if (!one(event.dataTransfer)) {
+                    return;
+                }
+                const item = event.dataTransfer.items[0];
+                const file = item.getAsFile();
+                const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+                if (file === null || (entry !== null && !entry.isFile)) {
+                    return; // a folder
+                }
+                // The handle can only be asked for while the drop is being handled.
+                const handle = typeof item.getAsFileSystemHandle === 'function'
+                    ? item.getAsFileSystemHandle() : Promise.resolve(null);
+                handle.catch(() => null).then((chosen) => {
+                    if (chosen !== null && chosen.kind !== 'file') {
+                        return;
+                    }
+                    DF.pending = { name: file.name, handle: chosen, file: chosen === null ? file : null };
+                    const name = stringToNewUTF8(file.name);
+                    _dunmarrow_dropped(name);
+                    _free(name);
+                });
+            }, true);
+        }
     },
 
     // Tells the page that the program ended (the page says so, outside the window).

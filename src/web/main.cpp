@@ -21,11 +21,18 @@ int main(int argc, char* argv[]) {
     auto* window =
         new dunmarrow::MainWindow(std::make_unique<dunmarrow::web::WebInteraction>(nullptr));
     window->setFileAccess(dunmarrow::web::browserFileAccess());
+    dunmarrow::web::passDroppedFilesTo(*window);
     // Exit and the window's close control end the program as a page can: the window goes and the
     // page says so.
     QObject::connect(app, &QGuiApplication::lastWindowClosed, [] { dunmarrow_closed(); });
+    // Qt for WebAssembly activates the window while it is being shown, before its fields count
+    // as visible, and so passes the focus on from the field the form chose: give it back.
+    QWidget* chosen = window->focusWidget();
     // Shown at its own fixed size, centred in the page: a page's main window would otherwise
     // fill the whole page (Qt's default window state in a browser is maximized).
     window->showNormal();
+    if (chosen != nullptr) {
+        chosen->setFocus(Qt::ActiveWindowFocusReason);
+    }
     return QApplication::exec();
 }

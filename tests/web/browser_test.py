@@ -2,22 +2,31 @@
 """The editor's page in a real browser: Debian's Chromium, headless, on a server of the built
 folder bound to 127.0.0.1, driven with the keyboard as a player drives it.
 
-Files go in through the browser's file picker and come back as downloads: a headless Chromium
-answers a File System Access picker (showOpenFilePicker) with nothing, whatever the driver asks
-(the picker is aborted), so these runs hide that API (--disable-blink-features=
-FileSystemAccessLocal) and the page takes the way of the browsers that lack it: an
-<input type=file> whose chooser the DevTools protocol answers, and a download for Save.
+Files reach the page in three ways:
+- the File System Access picker (showOpenFilePicker), where Open keeps the file's handle and Save
+  writes into the file. A headless Chromium cancels that picker whatever its driver asks, so the
+  tests that save in place stand in for the picker alone: it hands the page a real handle of a
+  file in the browser's own private file system, where the test put the file's bytes, and the
+  bytes are read back from there after Save;
+- the <input type=file> chooser of the browsers without that API (those runs hide it with
+  --disable-blink-features=FileSystemAccessLocal), whose choice the DevTools protocol makes, with
+  Save handing the edited file over as a download;
+- a file on disk dragged onto the window (the DevTools protocol's drag events), which the page
+  takes with its handle, as a player's drop from the desktop.
 
-A message box's text is read as a screen reader reads it: the page's own "Enable Screen Reader"
-button makes Qt mirror every window's widgets as accessible elements, the message among them.
+The test waits on what the page shows, never for a fixed time: the window's element is
+aria-busy while the editor waits for the browser's answer about a file, and a message box is
+read as a screen reader reads it (the page's own "Enable Screen Reader" button makes Qt mirror
+every window's widgets as accessible elements).
 
-Usage: tests/web/browser_test.py SITE-FOLDER [CHROMIUM]
+Usage: tests/web/browser_test.py SITE-FOLDER [TEST...]   (CHROMIUM=BINARY to use another browser)
 """
 
 import base64
 import datetime
 import functools
 import http.server
+import json
 import os
 import shutil
 import struct
@@ -31,7 +40,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser  # noqa: E402
 
 SITE = None
-CHROMIUM = '/usr/bin/chromium'
+CHROMIUM = os.environ.get('CHROMIUM', '/usr/bin/chromium')
 
 # The character files' facts: the name starts the record in a field of 15 bytes, ended by a 0
 # byte; the numbers are little-endian two's complement.
@@ -83,15 +92,41 @@ SHADOW = "document.querySelector('#qt-shadow-container').shadowRoot"
 MESSAGE = SHADOW + ".querySelector('textarea[id$=\"QMessageBox.qt_msgbox_label\"]')"
 
 
-class Page:
-    """The editor's page in a fresh browser profile, with the keyboard and the file chooser."""
+# The form's fields, as the accessible mirror names them.
+FIELD = SHADOW + ".getElementById('QApplication.frmMain.centralwidget.{}')"
+BUSY = "document.getElementById('screen')?.hasAttribute('aria-busy')"
 
-    def __init__(self, server, work, file_system_access=False):
+# Stands in for the File System Access picker: hands the page the handle of the file the test
+# named last (window.pickerStandIn.next) in the browser's private file system, or cancels when it
+# named none; notes the kinds of file the page asked for.
+PICKER_STAND_IN = """
+window.pickerStandIn = { next: null, asked: [] };
+window.showOpenFilePicker = async (options) => {
+    window.pickerStandIn.asked.push(JSON.parse(JSON.stringify(options)));
+    const name = window.pickerStandIn.next;
+    window.pickerStandIn.next = null;
+    if (name === null) {
+        throw new DOMException('The user aborted a request.', 'AbortError');
+    }
+    const root = await navigator.storage.getDirectory();
+    return [await root.getFileHandle(name)];
+};
+"""
+
+
+class Page:
+    """The editor's page in a fresh browser profile, with the keyboard, the file chooser and
+    the drag of files. files: 'chooser' (the browsers without the File System Access API),
+    'picker' (Chromium's own picker) or 'stand-in' (the picker stood in for)."""
+
+    def __init__(self, server, work, files='chooser', flags=()):
         self.server = server
         self.profile = os.path.join(work, 'profile')
         self.downloads = os.path.join(work, 'downloads')
         os.makedirs(self.downloads)
-        flags = [] if file_system_access else ['--disable-blink-features=FileSystemAccessLocal']
+        flags = list(flags)
+        if files == 'chooser':
+            flags.append('--disable-blink-features=FileSystemAccessLocal')
         self.browser = Browser(CHROMIUM, self.profile, flags)
         b = self.browser
         target = next(t for t in b.send('Target.getTargets')['targetInfos'] if t['type'] == 'page')
@@ -102,6 +137,8 @@ class Page:
         self.send('Emulation.setDeviceMetricsOverride',
                   {'width': 1024, 'height': 768, 'deviceScaleFactor': 1, 'mobile': False})
         self.send('Page.setInterceptFileChooserDialog', {'enabled': True})
+        if files == 'stand-in':
+            self.send('Page.addScriptToEvaluateOnNewDocument', {'source': PICKER_STAND_IN})
         b.send('Browser.setDownloadBehavior',
                {'behavior': 'allow', 'downloadPath': self.downloads, 'eventsEnabled': True})
         self.started = time.monotonic()
@@ -111,7 +148,7 @@ class Page:
         self.shown_after = time.monotonic() - self.started
         self.evaluate(SHADOW + ".querySelector('button.hidden-visually-read-by-screen-reader')"
                       ".click()")
-        time.sleep(0.5)
+        self.wait_for('!!' + FIELD.format('txtName'))
 
     def send(self, method, params=None, timeout=30):
         return self.browser.send(method, params, session=self.session, timeout=timeout)
@@ -119,6 +156,8 @@ class Page:
     def evaluate(self, expression, wait=False):
         result = self.send('Runtime.evaluate', {'expression': expression, 'returnByValue': True,
                                                 'awaitPromise': wait})
+        if 'exceptionDetails' in result:
+            raise AssertionError(result['exceptionDetails'])
         return result['result'].get('value')
 
     def wait_for(self, expression, timeout=10):
@@ -126,8 +165,29 @@ class Page:
         while time.monotonic() < deadline:
             if self.evaluate(expression):
                 return
-            time.sleep(0.05)
+            time.sleep(0.02)
         raise AssertionError('never true: ' + expression)
+
+    def wait_until_idle(self):
+        """Until the editor has had the browser's last answer about a file and gone on."""
+        self.wait_for('!' + BUSY, 20)
+
+    def wait_until_file_work_done(self):
+        """Until the editor has done the file work it began after the count of it was last
+        started (count_file_work), and gone on."""
+        self.wait_for('window.fileWorkDone > 0 && !' + BUSY, 20)
+
+    def count_file_work(self):
+        """Counts the times the editor goes back to its events after waiting for a file."""
+        self.evaluate("""(() => {
+            window.fileWorkDone = 0;
+            const screen = document.getElementById('screen');
+            new MutationObserver(() => {
+                if (!screen.hasAttribute('aria-busy')) {
+                    window.fileWorkDone++;
+                }
+            }).observe(screen, { attributes: true, attributeFilter: ['aria-busy'] });
+        })()""")
 
     def key(self, name, modifiers=0):
         if name in KEYS:
@@ -144,10 +204,10 @@ class Page:
                 'modifiers': modifiers}
         if text and not modifiers & (ALT | CTRL):
             down['text'] = text
+        # The editor takes each key before the browser answers.
         self.send('Input.dispatchKeyEvent', down)
         self.send('Input.dispatchKeyEvent', {'type': 'keyUp', 'key': key, 'code': code,
                                              'windowsVirtualKeyCode': vk, 'modifiers': modifiers})
-        time.sleep(0.1)
 
     def type(self, text):
         for letter in text:
@@ -158,14 +218,16 @@ class Page:
         self.key('a', CTRL)
         self.type(text)
 
+    def field(self, name):
+        """The text a field shows."""
+        return self.evaluate(FIELD.format(name) + '.value')
+
     def menu(self, letter, downs):
         """Alt+letter opens the menu; the entry is reached with the arrow keys and Enter."""
         self.key(letter, ALT)
-        time.sleep(0.3)
         for _ in range(downs):
             self.key('Down')
         self.key('Enter')
-        time.sleep(0.3)
 
     def open(self, path):
         """File > Open a Character, the file chosen in the browser's chooser."""
@@ -173,11 +235,59 @@ class Page:
         chooser = self.browser.next_event('Page.fileChooserOpened', 10)
         self.send('DOM.setFileInputFiles',
                   {'files': [path], 'backendNodeId': chooser['params']['backendNodeId']})
-        time.sleep(1)
+        self.wait_until_idle()
+
+    def pick(self, name):
+        """File > Open a Character, the file of that name in the browser's private file system
+        chosen in the (stood-in) picker."""
+        self.evaluate(f'window.pickerStandIn.next = {name!r}')
+        self.menu('f', 0)
+        self.wait_until_idle()
+
+    def drop(self, *paths):
+        """Files on disk dragged onto the middle of the window and dropped there."""
+        box = self.evaluate("JSON.stringify(document.getElementById('screen')"
+                            ".getBoundingClientRect())")
+        box = json.loads(box)
+        x, y = box['x'] + box['width'] / 2, box['y'] + box['height'] / 2
+        self.count_file_work()
+        data = {'items': [], 'files': list(paths), 'dragOperationsMask': 1}
+        for kind in ('dragEnter', 'dragOver', 'drop'):
+            self.send('Input.dispatchDragEvent', {'type': kind, 'x': x, 'y': y, 'data': data})
 
     def save(self):
         self.menu('f', 1)
-        time.sleep(0.5)
+        self.wait_until_idle()
+
+    # The browser's private file system, where the stood-in picker finds its files.
+    def put(self, name, data):
+        self.evaluate(f"""(async () => {{
+            const root = await navigator.storage.getDirectory();
+            const file = await root.getFileHandle({name!r}, {{ create: true }});
+            const writer = await file.createWritable();
+            await writer.write(Uint8Array.from(atob({base64.b64encode(data).decode()!r}),
+                                               (c) => c.charCodeAt(0)));
+            await writer.close();
+        }})()""", wait=True)
+
+    def stored(self, name):
+        """The bytes of the file of that name, or None when there is none."""
+        text = self.evaluate(f"""(async () => {{
+            const root = await navigator.storage.getDirectory();
+            let file;
+            try {{
+                file = await (await root.getFileHandle({name!r})).getFile();
+            }} catch (error) {{
+                return null;
+            }}
+            const bytes = new Uint8Array(await file.arrayBuffer());
+            return btoa(String.fromCharCode(...bytes));
+        }})()""", wait=True)
+        return None if text is None else base64.b64decode(text)
+
+    def remove(self, name):
+        self.evaluate(f"(async () => (await navigator.storage.getDirectory())"
+                      f".removeEntry({name!r}))()", wait=True)
 
     def downloaded(self, name, timeout=10):
         deadline = time.monotonic() + timeout
@@ -189,15 +299,19 @@ class Page:
             return f.read()
 
     def message(self):
-        """The text of the message box shown, or None when none is; the box is then closed with
+        """The text of the message box that shows, once it shows; the box is then closed with
         Enter."""
-        time.sleep(0.5)
-        text = self.evaluate(MESSAGE + "?.value ?? null")
-        if text is not None:
-            self.key('Enter')
-            time.sleep(0.3)
-            self.wait_for("!" + MESSAGE)
+        self.wait_for('!!' + MESSAGE)
+        text = self.evaluate(MESSAGE + '.value')
+        self.key('Enter')
+        self.wait_for('!' + MESSAGE)
+        self.wait_until_idle()
         return text
+
+    def says_nothing(self):
+        """No message box shows, with the editor idle."""
+        self.wait_until_idle()
+        return self.evaluate('!' + MESSAGE)
 
     def screenshot(self, path):
         data = self.send('Page.captureScreenshot', {'format': 'png'})['data']
@@ -217,12 +331,11 @@ class PageTest(unittest.TestCase):
         self.files = os.path.join(self.work, 'files')
         os.makedirs(self.files)
 
-    def fresh_page(self):
-        """The page as a player first sees it, in a browser of its own: the focus in
-        Experience."""
+    def fresh_page(self, files='chooser', flags=()):
+        """The page as a player first sees it, in a browser of its own: the focus in Name."""
         if self.page is not None:
             self.page.close()
-        self.page = Page(self.server, tempfile.mkdtemp(dir=self.work))
+        self.page = Page(self.server, tempfile.mkdtemp(dir=self.work), files, flags)
 
     def tearDown(self):
         self.page.close()
@@ -235,45 +348,157 @@ class PageTest(unittest.TestCase):
             f.write(data)
         return path
 
+    def edit_name_and_gold(self):
+        """From the form's first field, Name, as a player would: a new name, in which the field
+        takes no letter a character file cannot store (an omega), then Gold, two fields on."""
+        self.page.retype('Zed\u03a9')
+        self.page.key('Tab')
+        self.page.key('Tab')
+        self.page.retype('4242')
+
+    @staticmethod
+    def with_name_and_gold(original, game):
+        expected = bytearray(original)
+        expected[0:4] = b'Zed\0'
+        gold = GAMES[game]['gold']
+        expected[gold:gold + 4] = (4242).to_bytes(4, 'little')
+        return bytes(expected)
+
     def test_open_edit_save_each_game(self):
         # The name field holds bytes after its end that only a longer name would overwrite,
-        # and the file goes on beyond the record: neither may change.
-        for game in (1, 2):
-            with self.subTest(game=game):
-                self.fresh_page()
-                facts = GAMES[game]
-                extra = b'\xAAtail'
-                name = 'hero.' + facts['suffix']
-                original = bytearray(character(game, b'Heroine\0JUNK', 1000, extra))
-                self.page.open(self.fixture(name, original))
-                # The form starts in Experience: Name is before it, Gold after it.
-                # The name field takes no letter that the file cannot store (an omega).
-                self.page.key('Tab', SHIFT)
-                self.page.retype('Zed\u03a9')
-                self.page.key('Tab')
-                self.page.key('Tab')
-                self.page.retype('4242')
+        # and the file goes on beyond the record: neither may change. In place where the
+        # browser keeps the file's handle; as a download under the same name where it does not.
+        for files in ('stand-in', 'chooser'):
+            for game in (1, 2):
+                with self.subTest(files=files, game=game):
+                    self.fresh_page(files)
+                    name = 'hero.' + GAMES[game]['suffix']
+                    original = character(game, b'Heroine\0JUNK', 1000, b'\xAAtail')
+                    if files == 'stand-in':
+                        self.page.put(name, original)
+                        self.page.pick(name)
+                    else:
+                        self.page.open(self.fixture(name, original))
+                    self.edit_name_and_gold()
+                    self.page.save()
+                    self.assertTrue(self.page.says_nothing())
+                    expected = self.with_name_and_gold(original, game)
+                    if files == 'stand-in':
+                        self.assertEqual(self.page.stored(name), expected)
+                        # Nothing was handed over as a download.
+                        self.assertTrue(self.page.evaluate("document.getElementById('note').hidden"))
+                    else:
+                        self.assertEqual(self.page.downloaded(name), expected)
+
+    def test_the_picker_offers_the_two_kinds_of_character_file(self):
+        self.fresh_page('stand-in')
+        self.page.menu('f', 0)
+        self.assertTrue(self.page.says_nothing())
+        self.assertEqual(self.page.evaluate('window.pickerStandIn.asked'), [{
+            'types': [
+                {'description': 'Dunmarrow 1 (*.tpw)',
+                 'accept': {'application/octet-stream': ['.tpw']}},
+                {'description': 'Dunmarrow 2 (*.tw)',
+                 'accept': {'application/octet-stream': ['.tw']}},
+            ],
+            'multiple': False,
+        }])
+
+    def test_save_in_place_writes_into_the_file_as_it_is_by_then(self):
+        # The file is read again at Save: a file gone or cut short is not written, with the
+        # desktop's message, and the edits stay to be saved once the file is back; bytes beyond
+        # the record changed meanwhile are kept as they now are.
+        original = character(1, b'Heroine', 1000, b'old tail')
+        not_saved = 'The character could not be saved to "hero.tpw": '
+        cases = [
+            # (what happens to the file after Open, what Save says, the file after Save)
+            ('removed', None,
+             not_saved + 'the file could not be opened: No such file or directory.\n\n'
+                         'The file was not changed.', None),
+            ('cut short', original[:10],
+             not_saved + 'the file is too short to hold a character (10 of 77 bytes).\n\n'
+                         'The file was not changed.', original[:10]),
+            ('changed beyond the record', original[:77] + b'new tail', None,
+             self.with_name_and_gold(original[:77] + b'new tail', 1)),
+        ]
+        for change, changed, said, after in cases:
+            with self.subTest(change=change):
+                self.fresh_page('stand-in')
+                self.page.put('hero.tpw', original)
+                self.page.pick('hero.tpw')
+                self.edit_name_and_gold()
+                if changed is None:
+                    self.page.remove('hero.tpw')
+                else:
+                    self.page.put('hero.tpw', changed)
                 self.page.save()
-                self.assertIsNone(self.page.message())
-                expected = bytearray(original)
-                expected[0:4] = b'Zed\0'
-                expected[facts['gold']:facts['gold'] + 4] = (4242).to_bytes(4, 'little')
-                self.assertEqual(self.page.downloaded(name), bytes(expected))
+                if said is None:
+                    self.assertTrue(self.page.says_nothing())
+                else:
+                    self.assertEqual(self.page.message(), said)
+                self.assertEqual(self.page.stored('hero.tpw'), after)
+                if said is not None:
+                    self.page.put('hero.tpw', original)
+                    self.page.save()
+                    self.assertTrue(self.page.says_nothing())
+                    self.assertEqual(self.page.stored('hero.tpw'),
+                                     self.with_name_and_gold(original, 1))
+
+    def test_a_dropped_file_opens_as_if_chosen(self):
+        # A file dragged from the desktop onto the window: saved as a download where the
+        # browser keeps no handle; where it keeps one, Save asks leave to write into the file,
+        # and a player who refuses it gets a failed Save, the file as it was and the edits kept.
+        original = character(2, b'Heroine', 1000)
+        path = self.fixture('hero.tw', original)
+        self.page.drop(path)
+        self.page.wait_until_file_work_done()
+        self.edit_name_and_gold()
+        self.page.save()
+        self.assertEqual(self.page.downloaded('hero.tw'), self.with_name_and_gold(original, 2))
+
+        self.fresh_page('picker', ['--deny-permission-prompts'])
+        self.page.drop(path)
+        self.page.wait_until_file_work_done()
+        self.edit_name_and_gold()
+        self.page.save()
+        self.assertEqual(self.page.message(),
+                         'The character could not be saved to "hero.tw": the file could not be '
+                         'opened: the browser was not given leave to write to it.\n\n'
+                         'The file was not changed.')
+        with open(path, 'rb') as f:
+            self.assertEqual(f.read(), original)
+        # The edits are still there: with leave refused again, Save says so again.
+        self.page.save()
+        self.assertTrue(self.page.message().startswith('The character could not be saved'))
+
+    def test_a_drop_of_two_files_opens_nothing(self):
+        first = character(1, b'First', 1)
+        self.page.open(self.fixture('first.tpw', first))
+        self.page.drop(self.fixture('a.tpw', character(1, b'A', 2)),
+                       self.fixture('b.tpw', character(1, b'B', 3)))
+        self.assertTrue(self.page.says_nothing())
+        self.page.save()
+        self.assertEqual(self.page.downloaded('first.tpw'), first)
 
     def test_save_refuses_what_the_file_cannot_hold(self):
-        path = self.fixture('hero.tpw', character(1, b'Hero', 1000))
         cases = [
-            # (the field's place in the Tab order from Experience, the text typed, the message's
-            # first paragraph). Points are signed 16-bit numbers: -32768 is the smallest.
-            (2, '-40000', 'The character was not saved: Hit Points (Max) is below the smallest '
-                          'value it can hold (-32768).'),
+            # (the game, the field's place in the Tab order from Name, the text typed, the
+            # message's first paragraph). Points are signed 16-bit numbers, gold a signed 32-bit
+            # number; a uses count is a number from 0 to 255, after the name, the five numbers,
+            # the eight item lists and the two spell point fields.
+            (1, 3, '-40000', 'The character was not saved: Hit Points (Max) is below the '
+                             'smallest value it can hold (-32768).'),
+            (1, 2, '-3000000000', 'The character was not saved: Gold is below the smallest '
+                                  'value it can hold (-2147483648).'),
+            (2, 17, 'many', 'The character was not saved: Uses of Item #3 is not a number.'),
         ]
-        for moves, text, said in cases:
+        for game, moves, text, said in cases:
             with self.subTest(text=text):
                 self.fresh_page()
-                self.page.open(path)
-                for _ in range(abs(moves)):
-                    self.page.key('Tab', SHIFT if moves < 0 else 0)
+                self.page.open(self.fixture('hero.' + GAMES[game]['suffix'],
+                                            character(game, b'Hero', 1000)))
+                for _ in range(moves):
+                    self.page.key('Tab')
                 self.page.retype(text)
                 self.page.save()
                 self.assertEqual(self.page.message(),
@@ -285,6 +510,7 @@ class PageTest(unittest.TestCase):
         hero = self.fixture('hero.tpw', character(1, b'Hero', 1000))
         self.page.open(hero)
         self.page.key('Tab')
+        self.page.key('Tab')
         self.page.retype('77')
         cases = [
             # A file too short for a character: the load failure's message.
@@ -295,10 +521,10 @@ class PageTest(unittest.TestCase):
         for name, data, said in cases:
             with self.subTest(name=name):
                 self.page.open(self.fixture(name, data))
-                text = self.page.message()
                 if said is None:
-                    self.assertIsNone(text)
+                    self.assertTrue(self.page.says_nothing())
                 else:
+                    text = self.page.message()
                     self.assertTrue(text.startswith(said), text)
         # Save still writes the character shown, with its edit, under the first file's name.
         self.page.save()
@@ -308,13 +534,12 @@ class PageTest(unittest.TestCase):
     def test_a_cancelled_file_system_picker_opens_nothing(self):
         # With the File System Access API the page shows its picker, which headless Chromium
         # cancels at once: nothing is loaded, nothing said, and Save has nowhere to write.
-        self.page.close()
-        self.page = Page(self.server, tempfile.mkdtemp(dir=self.work), file_system_access=True)
+        self.fresh_page('picker')
         self.assertEqual(self.page.evaluate('typeof showOpenFilePicker'), 'function')
         self.page.menu('f', 0)
-        self.assertIsNone(self.page.message())
+        self.assertTrue(self.page.says_nothing())
         self.page.save()
-        self.assertIsNone(self.page.message())
+        self.assertTrue(self.page.says_nothing())
         with self.assertRaises(TimeoutError):
             self.page.browser.next_event('Browser.downloadProgress', 3)
 
@@ -344,11 +569,9 @@ class PageTest(unittest.TestCase):
 
 
 def main():
-    global SITE, CHROMIUM
+    global SITE
     SITE = os.path.abspath(sys.argv[1])
-    if len(sys.argv) > 2:
-        CHROMIUM = sys.argv[2]
-    unittest.main(argv=[sys.argv[0], '-v'])
+    unittest.main(argv=[sys.argv[0], '-v', *sys.argv[2:]])
 
 
 if __name__ == '__main__':
