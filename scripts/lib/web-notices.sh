@@ -136,15 +136,16 @@ THIRD-PARTY-NOTICES.txt names ("apt-get source emscripten=VERSION").
 To rebuild the page, on Debian 13 (or on Debian 12, which builds in a fresh Debian 13 root), as
 root or with sudo:
 
-    qt-kit/build-kit-wasm "$PWD/qt6-wasm"         (about 40 minutes)
-    tar -cJf qt-$WEB_KIT_QT_VERSION-wasm.tar.xz qt6-wasm
-    sha256sum qt-$WEB_KIT_QT_VERSION-wasm.tar.xz >qt-$WEB_KIT_QT_VERSION-wasm.tar.xz.sha256
+    qt-kit/build-kit-wasm "\$PWD/qt6-wasm"        (about 40 minutes)
+    tar -cJf qt-kit/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz qt6-wasm
+    (cd qt-kit && sha256sum qt-$WEB_KIT_QT_VERSION-wasm.tar.xz >qt-$WEB_KIT_QT_VERSION-wasm.tar.xz.sha256)
     tar -xzf dunmarrow-editor-$version.tar.gz
     cd dunmarrow-editor-$version && git init -q && git add -A && git commit -qm source
-    DUNMARROW_WEB_KIT="$PWD/../qt-$WEB_KIT_QT_VERSION-wasm.tar.xz" scripts/web
+    DUNMARROW_WEB_KIT="\$PWD/../qt-kit/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz" scripts/web
 
 scripts/web installs what it needs from Debian's packages, builds the page and writes its zip into
-build/web/packages. With SOURCE_DATE_EPOCH set to the time of the commit above, the zip comes out
-the same, byte for byte, when the kit is the same.
+build/web/packages (and this archive again, the recipe taken from beside the kit). With
+SOURCE_DATE_EPOCH set to the time of the commit above, the zip comes out the same, byte for byte,
+when the kit is the same.
 EOF
 }
