@@ -17,7 +17,6 @@
 . "$(dirname "${BASH_SOURCE[0]}")/qt-kit.sh"
 
 QT_KIT_VERSION=6.8.2
-QT_KIT_SOURCE_VERSION=6.8.2+dfsg-9+deb13u2
 # The Debian release whose mingw-w64 (GCC 14) and qt6-base-dev-tools (6.8.2) build with the kit.
 WINDOWS_KIT_RELEASE=13
 
@@ -37,46 +36,6 @@ windows_kit() {
         windows_kit_build "$root" "$kit" "$cache/kit-work" >&2
     fi
     qt_kit_done "$cache" "$kit" "$QT_KIT_VERSION"
-}
-
-# qt_source_package FOLDER: Debian's source package of the kit's Qt (qt6-base
-# $QT_KIT_SOURCE_VERSION: its .dsc, the original tarball and Debian's changes) in FOLDER, fetched
-# with apt-get source unless it is there already, and checked against the .dsc's SHA-256 sums (apt
-# checks the .dsc itself against the archive's signed index as it fetches it).
-qt_source_package() {
-    local folder=$1 dsc
-    dsc="$folder/qt6-base_${QT_KIT_SOURCE_VERSION#*:}.dsc"
-    if ! qt_source_package_verified "$folder" 2>/dev/null; then
-        rm -rf "$folder"
-        mkdir -p "$folder/.apt/lists/partial" "$folder/.apt/sources.d"
-        # Through a sources list of our own, made from the machine's binary sources: the
-        # machine's apt configuration is not changed.
-        local f
-        for f in /etc/apt/sources.list.d/*.sources; do
-            [ -f "$f" ] && sed 's/^Types: deb$/Types: deb-src/' "$f" >"$folder/.apt/sources.d/$(basename "$f")"
-        done
-        for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-            [ -f "$f" ] && sed -n 's/^deb /deb-src /p' "$f" >"$folder/.apt/sources.d/$(basename "$f")"
-        done
-        local apt_src=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$folder/.apt/sources.d"
-            -o "Dir::State::Lists=$folder/.apt/lists")
-        (cd "$folder" && apt-get "${apt_src[@]}" update -qq &&
-            apt-get "${apt_src[@]}" source -qq --download-only "qt6-base=$QT_KIT_SOURCE_VERSION") >&2 ||
-            { echo "Could not fetch Debian's source package qt6-base $QT_KIT_SOURCE_VERSION" >&2; return 1; }
-        rm -rf "$folder/.apt"
-        qt_source_package_verified "$folder" ||
-            { echo "Debian's source package qt6-base $QT_KIT_SOURCE_VERSION does not match its .dsc" >&2; return 1; }
-    fi
-    echo "$dsc"
-}
-
-# qt_source_package_verified FOLDER: the .dsc is there and every file it names has its SHA-256.
-qt_source_package_verified() {
-    local folder=$1 dsc sums
-    dsc="$folder/qt6-base_${QT_KIT_SOURCE_VERSION#*:}.dsc"
-    [ -f "$dsc" ] || return 1
-    sums="$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\)$/\1  \2/p' "$dsc")"
-    [ -n "$sums" ] && (cd "$folder" && echo "$sums" | sha256sum --quiet --strict -c -)
 }
 
 # windows_kit_build ROOT OUTPUT WORK

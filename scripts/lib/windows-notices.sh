@@ -5,19 +5,9 @@
 # scripts/lib/windows-kit.sh; they read its root, kit, build, packages, zip and installer, and set
 # qt_dsc, qt_source and source_archive.
 
-# Debian's source package of the kit's Qt, checked against its .dsc, kept in build/windows-kit; its
-# qt_attribution.json files and LICENSES/ are what the notices of Qt's parts are made from.
+# Debian's source package of the kit's Qt (scripts/lib/qt-kit.sh), kept in build/windows-kit.
 fetch_qt_source() {
-    local cache="$root/build/windows-kit"
-    qt_dsc="$(qt_source_package "$cache/qt-source-package")"
-    qt_source="$cache/qt-source/qtbase-everywhere-src-$QT_KIT_VERSION"
-    if [ ! -f "$cache/qt-source/unpacked-from" ] || ! cmp -s "$qt_dsc" "$cache/qt-source/unpacked-from"; then
-        rm -rf "$cache/qt-source"
-        mkdir -p "$cache/qt-source"
-        tar -C "$cache/qt-source" -xJf "$(dirname "$qt_dsc")/qt6-base_$QT_KIT_VERSION+dfsg.orig.tar.xz"
-        cp "$qt_dsc" "$cache/qt-source/unpacked-from"
-    fi
-    echo "  $(basename "$qt_dsc") and the files it names, their SHA-256 as it gives them"
+    qt_source_unpacked "$root/build/windows-kit"
 }
 
 # The mingw-w64 runtime libraries the packages carry, as NAME=PATH: the compiler's own files.
@@ -90,16 +80,13 @@ pack_source() {
     name="dunmarrow-editor-$version-windows-x64-source"
     folder="$build/$name"
     rm -rf "$folder"
-    mkdir -p "$folder/qt6-base" "$folder/qt-kit"
+    mkdir -p "$folder/qt-kit"
     commit="$(git -C "$root" rev-parse HEAD)"
     [ -z "$(git -C "$root" status --porcelain)" ] ||
         echo "  the work tree has changes not committed: the archive holds the last commit only" >&2
     git -C "$root" archive --format=tar.gz --prefix="dunmarrow-editor-$version/" \
         -o "$folder/dunmarrow-editor-$version.tar.gz" "$commit"
-    cp "$qt_dsc" "$folder/qt6-base/"
-    for file in $(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ [0-9a-f]\{64\} [0-9]* //p' "$qt_dsc"); do
-        cp "$(dirname "$qt_dsc")/$file" "$folder/qt6-base/"
-    done
+    qt_source_package_copy "$qt_dsc" "$folder/qt6-base"
     # The kit's recipe: the one the kit in ../shared/windows was made with, when it came from there;
     # scripts/lib/windows-kit.sh in the editor's source makes the same kit either way.
     local shared="$root/../shared/windows"
@@ -107,11 +94,8 @@ pack_source() {
         [ ! -f "$shared/$file" ] || cp "$shared/$file" "$folder/qt-kit/"
     done
     source_readme "$version" "$commit" >"$folder/README"
-    chmod -R u+w,go-w,a+rX "$folder"
-    find "$folder" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
     source_archive="$packages/$name.tar"
-    tar -C "$build" --sort=name --owner=0 --group=0 --numeric-owner \
-        --mtime="@$SOURCE_DATE_EPOCH" --format=gnu -cf "$source_archive" "$name"
+    source_tar "$build" "$name" "$source_archive"
     rm -rf "$folder"
     echo "  $(basename "$source_archive"): $(du -h "$source_archive" | cut -f1)"
 }

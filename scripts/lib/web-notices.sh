@@ -1,0 +1,151 @@
+# shellcheck shell=bash disable=SC2154 # root, kit, version, qt_dsc, qt_source: scripts/web
+# What the page's zip owes its parts: the editor's licence, the notices of every part the page
+# ships and a bill of materials (scripts/lib/notices), which the zip carries and which also lies
+# beside it, checked; and the source archive beside it. Sourced by scripts/web after
+# scripts/lib/web-kit.sh; reads its root, kit and version, and qt_dsc and qt_source
+# (qt_source_unpacked, scripts/lib/qt-kit.sh).
+
+# link_inputs MAP [SECTION]: the files the linker's map says the program holds code or data of
+# (an archive for each of its members), one a line; with SECTION (a regular expression), only
+# those that gave it such a section (em_js: JavaScript that Emscripten writes into the .js).
+link_inputs() {
+    sed -nE 's/^ +[-0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +([^ ]+\.(a\([^)]*\)|o)):\(('"${2:-.*}"')\)$/\1/p' "$1" |
+        sed -E 's/\([^)]*\)$//' | LC_ALL=C sort -u
+}
+
+# web_notices FOLDER: FOLDER/site (the page as built in FOLDER/build) gets the editor's licence,
+# THIRD-PARTY-NOTICES.txt and dunmarrow-editor.cdx.json. What the program holds is what its link
+# shows: every library or object of the Qt kit, of Debian's emscripten or of the editor's own
+# build the linker's map names; anything else stops it, as a shipped file that no part claims
+# or a licence without its text does (scripts/lib/notices), leaving the site without notices.
+web_notices() {
+    local folder=$1 site="$1/site" map="$1/build/link.map" input claims=() linked=() scripts=()
+    [ -s "$map" ] || { echo "No linker's map $map: the notices cannot say what the program holds" >&2; return 1; }
+    rm -rf "$folder/notices" "$site/LICENSE.txt" "$site/THIRD-PARTY-NOTICES.txt" "$site/dunmarrow-editor.cdx.json"
+    while read -r input; do
+        case $input in
+        "$kit"/*) linked+=("${input#"$kit"/}") ;;
+        /*)
+            # Every other file from outside the build must be a Debian package's, declared in
+            # packaging/web/runtime.json.
+            [[ $input == "$folder/build/"* ]] || claims+=(--debian-file "dunmarrow-editor.wasm=$input") ;;
+        esac
+    done < <(link_inputs "$map")
+    while read -r input; do
+        [[ $input != "$kit"/* ]] || scripts+=("${input#"$kit"/}")
+    done < <(link_inputs "$map" 'em_js|em_asm')
+    claims+=(--qt-contains "dunmarrow-editor.wasm=$(IFS=,; echo "${linked[*]}")")
+    [ "${#scripts[@]}" = 0 ] || claims+=(--qt-part-of "dunmarrow-editor.js=$(IFS=,; echo "${scripts[*]}")")
+    # The loader is the wasm platform plugin's, installed beside it; Emscripten writes the
+    # program's JavaScript from its runtime (preamble.js and the libraries beside it).
+    claims+=(--qt-part-of "qtloader.js=plugins/platforms/qtloader.js"
+        --debian-file "dunmarrow-editor.js=/usr/share/emscripten/src/preamble.js")
+    cp "$root/LICENSE" "$site/LICENSE.txt"
+    chmod 644 "$site/LICENSE.txt"
+    "$root/scripts/lib/notices" --folder "$site" --out "$folder/notices" \
+        --name "Dunmarrow Editor" --bom-name dunmarrow-editor --version "$version" \
+        --licence GPL-3.0-or-later --supplier "The Dunmarrow Editor team" \
+        --own dunmarrow-editor.wasm --own dunmarrow-editor.js --own index.html --own page.js \
+        --own page.css --own icon.png --own LICENSE.txt \
+        --source-note "$(web_source_note)" \
+        --qt-kit "$kit" --qt-source "$qt_source" \
+        --debian-runtime "$root/packaging/web/runtime.json" "${claims[@]}" >"$folder/notices.log" ||
+        { rm -rf "$folder/notices" "$site/LICENSE.txt"; return 1; }
+    cp "$folder/notices/THIRD-PARTY-NOTICES.txt" "$folder/notices/dunmarrow-editor.cdx.json" "$site/"
+    chmod 644 "$site/THIRD-PARTY-NOTICES.txt" "$site/dunmarrow-editor.cdx.json"
+}
+
+web_source_note() {
+    cat <<EOF
+The corresponding source of this page is in dunmarrow-editor-$version-web-source.tar, published
+beside its zip: the editor's source at the commit it was built from, Debian's source package of
+Qt (qt6-base $QT_KIT_SOURCE_VERSION) and the recipe of the Qt build for WebAssembly the page is
+linked with, with a README on rebuilding the page from them. The source of Emscripten's runtime
+and of the C and C++ libraries it links into the page is Debian's, as each part below says.
+EOF
+}
+
+# web_check_bom ZIP: the bill beside the zip is valid CycloneDX 1.6 (the schema that Debian's
+# python3-cyclonedx-lib carries), is the one inside it, names every file the zip ships with its
+# checksum, and comes out the same bytes when written a second time.
+web_check_bom() {
+    local zip=$1 folder again
+    folder="$(dirname "$(dirname "$zip")")"
+    "$root/scripts/lib/check-bom" "$zip.cdx.json" "$zip"
+    unzip -p "$zip" site/dunmarrow-editor.cdx.json | cmp -s - "$zip.cdx.json" ||
+        { echo "the bill of materials beside $(basename "$zip") is not the one inside it" >&2; return 1; }
+    again="$folder/notices-again"
+    rm -rf "$again"
+    cp -r "$folder/notices" "$again"
+    web_notices "$folder" || return 1
+    cmp "$folder/notices/dunmarrow-editor.cdx.json" "$again/dunmarrow-editor.cdx.json" ||
+        { echo "the bill of materials differs when written twice" >&2; return 1; }
+    rm -rf "$again"
+    echo "  written twice, the same bytes"
+}
+
+# web_pack_source FOLDER: the corresponding source of the page, beside its zip in
+# FOLDER/packages: the editor's source at this commit (git archive), Debian's source package of
+# the kit's Qt (checked against its .dsc), the kit's recipe and a README on rebuilding.
+web_pack_source() {
+    local folder=$1 name commit file source
+    name="dunmarrow-editor-$version-web-source"
+    source="$folder/$name"
+    rm -rf "$source"
+    mkdir -p "$source/qt-kit"
+    commit="$(git -C "$root" rev-parse HEAD)"
+    [ -z "$(git -C "$root" status --porcelain)" ] ||
+        echo "  the work tree has changes not committed: the archive holds the last commit only" >&2
+    git -C "$root" archive --format=tar.gz --prefix="dunmarrow-editor-$version/" \
+        -o "$source/dunmarrow-editor-$version.tar.gz" "$commit"
+    qt_source_package_copy "$qt_dsc" "$source/qt6-base"
+    # The kit's recipe and README, beside the kit's archive (scripts/lib/web-kit.sh).
+    local beside
+    beside="$(dirname "${DUNMARROW_WEB_KIT:-$root/../shared/web/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz}")"
+    for file in README.md build-kit-wasm; do
+        [ -f "$beside/$file" ] ||
+            { echo "No $file beside the Qt kit's archive in $beside: the source archive needs the kit's recipe" >&2; return 1; }
+        cp "$beside/$file" "$source/qt-kit/"
+    done
+    web_source_readme "$commit" >"$source/README"
+    source_tar "$folder" "$name" "$folder/packages/$name.tar"
+    rm -rf "$source"
+    echo "  $name.tar: $(du -h "$folder/packages/$name.tar" | cut -f1)"
+}
+
+web_source_readme() {
+    cat <<EOF
+The corresponding source of Dunmarrow Editor $version in a web page
+(dunmarrow-editor-$version-web.zip)
+
+dunmarrow-editor-$version.tar.gz
+    The editor's source at the commit the page was built from ($1).
+qt6-base/
+    Debian's source package of the Qt the page is linked with: qt6-base $QT_KIT_SOURCE_VERSION, as
+    Debian 13 publishes it (the .dsc names each file's SHA-256). Unpack it with
+    "dpkg-source -x qt6-base_${QT_KIT_SOURCE_VERSION#*:}.dsc".
+qt-kit/
+    How that Qt was built for WebAssembly: build-kit-wasm (the recipe, which takes the same
+    source package) and the kit's README.
+
+Emscripten's JavaScript runtime and the libraries it links into the page (musl libc, libc++,
+libc++abi, compiler-rt, dlmalloc and its own system libraries) are Debian 13's emscripten
+package; their source is Debian's source package emscripten, at the version
+THIRD-PARTY-NOTICES.txt names ("apt-get source emscripten=VERSION").
+
+To rebuild the page, on Debian 13 (or on Debian 12, which builds in a fresh Debian 13 root), as
+root or with sudo:
+
+    qt-kit/build-kit-wasm "\$PWD/qt6-wasm"        (about 40 minutes)
+    tar -cJf qt-kit/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz qt6-wasm
+    (cd qt-kit && sha256sum qt-$WEB_KIT_QT_VERSION-wasm.tar.xz >qt-$WEB_KIT_QT_VERSION-wasm.tar.xz.sha256)
+    tar -xzf dunmarrow-editor-$version.tar.gz
+    cd dunmarrow-editor-$version && git init -q && git add -A && git commit -qm source
+    DUNMARROW_WEB_KIT="\$PWD/../qt-kit/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz" scripts/web
+
+scripts/web installs what it needs from Debian's packages, builds the page and writes its zip into
+build/web/packages (and this archive again, the recipe taken from beside the kit). With
+SOURCE_DATE_EPOCH set to the time of the commit above, the zip comes out the same, byte for byte,
+when the kit is the same.
+EOF
+}
