@@ -6,9 +6,14 @@ on a figure.
 
 The first paint is taken in the page: a script the browser runs before the page's own (through
 the DevTools protocol, so the page is not changed) looks every 5 ms for the window's canvas and
-notes the time of the next animation frame after it appears.
+notes the time of the next animation frame after it appears. The sizes are those of the files
+the page asked the server for in the first of those runs.
 
-Usage: tests/web/bench.py SITE-FOLDER [RUNS] [CHROMIUM]
+With --desktop PROGRAM, the same number of start-ups of the desktop editor built with the start-up
+probe (bench/run builds it as build/bench/bench/startup_editor) are timed in the same run, from
+its start to its first window shown and drawn, on the display in DISPLAY or offscreen.
+
+Usage: tests/web/bench.py [--desktop PROGRAM] SITE-FOLDER [RUNS] [CHROMIUM]
 """
 
 import gzip
@@ -37,9 +42,9 @@ WATCH = """
 """
 
 
-def sizes(site):
+def sizes(site, names):
     rows = []
-    for name in sorted(os.listdir(site)):
+    for name in sorted(names):
         with open(os.path.join(site, name), 'rb') as f:
             data = f.read()
         brotli = subprocess.run(['brotli', '-q', '11', '-c'], input=data, capture_output=True,
@@ -48,7 +53,9 @@ def sizes(site):
     return rows
 
 
-def first_paint(site, chromium):
+def first_paint(site, chromium, asked=None):
+    """Seconds from navigation to the window's first paint; the paths the page asked for are
+    added to asked."""
     server = Server(site)
     work = tempfile.mkdtemp()
     browser = Browser(chromium, os.path.join(work, 'profile'))
@@ -66,6 +73,8 @@ def first_paint(site, chromium):
                                  {'expression': 'window.__firstPaint', 'returnByValue': True},
                                  session=session)['result'].get('value')
             if value is not None:
+                if asked is not None:
+                    asked.update(server.paths)
                 return value / 1000
             time.sleep(0.05)
         raise RuntimeError('the window was never drawn')
@@ -75,19 +84,47 @@ def first_paint(site, chromium):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def desktop_start(program):
+    """Seconds from the desktop program's start to its first window shown and drawn, as its
+    start-up probe reports it."""
+    environment = dict(os.environ)
+    if not environment.get('DISPLAY'):
+        environment['QT_QPA_PLATFORM'] = 'offscreen'
+    started = time.time_ns() // 1000
+    report = subprocess.run([program], capture_output=True, text=True, env=environment,
+                            timeout=60, check=True).stdout.split()
+    if not report or report[0] != 'first-shown':
+        raise RuntimeError(f'no report from {program}: {report}')
+    return (int(report[1]) - started) / 1e6
+
+
 def main():
-    site = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
-    chromium = sys.argv[3] if len(sys.argv) > 3 else '/usr/bin/chromium'
-    rows = sizes(site)
+    arguments = sys.argv[1:]
+    desktop = None
+    if arguments[:1] == ['--desktop']:
+        desktop, arguments = arguments[1], arguments[2:]
+    site = arguments[0]
+    runs = int(arguments[1]) if len(arguments) > 1 else 10
+    chromium = arguments[2] if len(arguments) > 2 else '/usr/bin/chromium'
+    asked = set()
+    times = [first_paint(site, chromium, asked if run == 0 else None) for run in range(runs)]
+    loaded = [path.lstrip('/').split('?')[0] for path in asked]
+    rows = sizes(site, loaded)
     print(f"{'file':28} {'raw':>12} {'gzip -9':>12} {'brotli -q 11':>14}")
     for name, raw, gz, br in rows:
         print(f'{name:28} {raw:12,} {gz:12,} {br:14,}')
     print(f"{'everything the page loads':28} {sum(r[1] for r in rows):12,} "
           f"{sum(r[2] for r in rows):12,} {sum(r[3] for r in rows):14,}")
-    times = [first_paint(site, chromium) for _ in range(runs)]
+    web = statistics.median(times)
     print(f'first paint of the window after navigation, median of {runs}: '
-          f'{statistics.median(times):.2f} s (fastest {min(times):.2f} s, slowest {max(times):.2f} s)')
+          f'{web:.2f} s (fastest {min(times):.2f} s, slowest {max(times):.2f} s)')
+    if desktop is not None:
+        desktop_start(desktop)  # warms the file cache
+        starts = [desktop_start(desktop) for _ in range(runs)]
+        native = statistics.median(starts)
+        print(f'the desktop editor\'s first window after its start, median of {runs}: '
+              f'{native:.3f} s (fastest {min(starts):.3f} s, slowest {max(starts):.3f} s); '
+              f'the page takes {web / native:.1f} times as long')
 
 
 if __name__ == '__main__':

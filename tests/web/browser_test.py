@@ -223,7 +223,8 @@ class Page:
         return self.evaluate(FIELD.format(name) + '.value')
 
     def menu(self, letter, downs):
-        """Alt+letter opens the menu; the entry is reached with the arrow keys and Enter."""
+        """Alt+letter opens the menu; the entry is reached with the arrow keys and Enter (the
+        entry's own letter is not always taken in the page: see the README)."""
         self.key(letter, ALT)
         for _ in range(downs):
             self.key('Down')
@@ -544,7 +545,9 @@ class PageTest(unittest.TestCase):
             self.page.browser.next_event('Browser.downloadProgress', 3)
 
     def test_about_says_the_days_until_the_promised_day(self):
-        self.page.menu('h', 0)
+        # Chosen by the menu's letters, as a player who knows them would.
+        self.page.key('h', ALT)
+        self.page.key('a')
         days = (datetime.date(1999, 5, 5) - datetime.date.today()).days
         self.assertTrue(self.page.message().endswith(
             "This version does not yet edit Dunmarrow III characters.  That'll be coming in "
