@@ -109,6 +109,23 @@ qt_source_package_copy() {
     done < <(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ [0-9a-f]\{64\} [0-9]* //p' "$1")
 }
 
+# source_folder ROOT VERSION DSC FOLDER: FOLDER made afresh with what every source archive holds:
+# the editor's source at ROOT's last commit (git archive, as dunmarrow-editor-VERSION.tar.gz),
+# Debian's source package of the kit's Qt (DSC and its files, in qt6-base/) and an empty qt-kit/
+# for the kit's recipe. Prints the commit.
+source_folder() {
+    local root=$1 version=$2 dsc=$3 folder=$4 commit
+    rm -rf "$folder"
+    mkdir -p "$folder/qt-kit"
+    commit="$(git -C "$root" rev-parse HEAD)"
+    [ -z "$(git -C "$root" status --porcelain)" ] ||
+        echo "  the work tree has changes not committed: the archive holds the last commit only" >&2
+    git -C "$root" archive --format=tar.gz --prefix="dunmarrow-editor-$version/" \
+        -o "$folder/dunmarrow-editor-$version.tar.gz" "$commit"
+    qt_source_package_copy "$dsc" "$folder/qt6-base"
+    echo "$commit"
+}
+
 # source_tar PARENT NAME ARCHIVE: PARENT/NAME as a plain tar (its files are compressed already),
 # its entries in order, owned by nobody in particular and dated SOURCE_DATE_EPOCH.
 source_tar() {

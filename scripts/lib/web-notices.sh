@@ -91,14 +91,7 @@ web_pack_source() {
     local folder=$1 name commit file source
     name="dunmarrow-editor-$version-web-source"
     source="$folder/$name"
-    rm -rf "$source"
-    mkdir -p "$source/qt-kit"
-    commit="$(git -C "$root" rev-parse HEAD)"
-    [ -z "$(git -C "$root" status --porcelain)" ] ||
-        echo "  the work tree has changes not committed: the archive holds the last commit only" >&2
-    git -C "$root" archive --format=tar.gz --prefix="dunmarrow-editor-$version/" \
-        -o "$source/dunmarrow-editor-$version.tar.gz" "$commit"
-    qt_source_package_copy "$qt_dsc" "$source/qt6-base"
+    commit="$(source_folder "$root" "$version" "$qt_dsc" "$source")"
     # The kit's recipe and README, beside the kit's archive (scripts/lib/web-kit.sh).
     local beside
     beside="$(dirname "${DUNMARROW_WEB_KIT:-$root/../shared/web/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz}")"

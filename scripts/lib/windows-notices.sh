@@ -79,14 +79,7 @@ pack_source() {
     version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
     name="dunmarrow-editor-$version-windows-x64-source"
     folder="$build/$name"
-    rm -rf "$folder"
-    mkdir -p "$folder/qt-kit"
-    commit="$(git -C "$root" rev-parse HEAD)"
-    [ -z "$(git -C "$root" status --porcelain)" ] ||
-        echo "  the work tree has changes not committed: the archive holds the last commit only" >&2
-    git -C "$root" archive --format=tar.gz --prefix="dunmarrow-editor-$version/" \
-        -o "$folder/dunmarrow-editor-$version.tar.gz" "$commit"
-    qt_source_package_copy "$qt_dsc" "$folder/qt6-base"
+    commit="$(source_folder "$root" "$version" "$qt_dsc" "$folder")"
     # The kit's recipe: the one the kit in ../shared/windows was made with, when it came from there;
     # scripts/lib/windows-kit.sh in the editor's source makes the same kit either way.
     local shared="$root/../shared/windows"
