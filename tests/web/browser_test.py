@@ -339,7 +339,8 @@ class PageTest(unittest.TestCase):
         self.page = Page(self.server, tempfile.mkdtemp(dir=self.work), files, flags)
 
     def tearDown(self):
-        self.page.close()
+        if self.page is not None:
+            self.page.close()
         self.server.close()
         shutil.rmtree(self.work, ignore_errors=True)
 
@@ -472,14 +473,49 @@ class PageTest(unittest.TestCase):
         self.page.save()
         self.assertTrue(self.page.message().startswith('The character could not be saved'))
 
-    def test_a_drop_of_two_files_opens_nothing(self):
+    def test_a_drop_of_anything_but_one_file_opens_nothing(self):
         first = character(1, b'First', 1)
         self.page.open(self.fixture('first.tpw', first))
-        self.page.drop(self.fixture('a.tpw', character(1, b'A', 2)),
-                       self.fixture('b.tpw', character(1, b'B', 3)))
-        self.assertTrue(self.page.says_nothing())
+        folder = os.path.join(self.files, 'folder.tpw')
+        os.makedirs(folder)
+        cases = [
+            ('two files', [self.fixture('a.tpw', character(1, b'A', 2)),
+                           self.fixture('b.tpw', character(1, b'B', 3))]),
+            ('a folder', [folder]),
+        ]
+        for what, paths in cases:
+            with self.subTest(what=what):
+                self.page.drop(*paths)
+                self.assertTrue(self.page.says_nothing())
+        # Save still writes the first file's character, under its name.
         self.page.save()
         self.assertEqual(self.page.downloaded('first.tpw'), first)
+
+    def test_a_browser_without_webassembly_is_told_so(self):
+        self.page.close()
+        self.page = None
+        # Chromium always runs WebAssembly: the page's window is made to lack it before the
+        # page's own scripts run.
+        browser = Browser(CHROMIUM, os.path.join(self.work, 'no-wasm'))
+        try:
+            target = next(t for t in browser.send('Target.getTargets')['targetInfos']
+                          if t['type'] == 'page')
+            session = browser.send('Target.attachToTarget',
+                                   {'targetId': target['targetId'], 'flatten': True})['sessionId']
+            browser.send('Page.enable', session=session)
+            browser.send('Page.addScriptToEvaluateOnNewDocument',
+                         {'source': 'delete globalThis.WebAssembly;'}, session=session)
+            browser.send('Page.navigate', {'url': self.server.origin + '/index.html'},
+                         session=session)
+            browser.next_event('Page.loadEventFired', 30)
+            said = browser.send('Runtime.evaluate', {
+                'expression': "[typeof WebAssembly, document.getElementById('note').hidden,"
+                              " document.getElementById('note').textContent]",
+                'returnByValue': True}, session=session)['result']['value']
+            self.assertEqual(said, ['undefined', False,
+                                    'The editor needs WebAssembly, which this browser does not run.'])
+        finally:
+            browser.close()
 
     def test_save_refuses_what_the_file_cannot_hold(self):
         cases = [
