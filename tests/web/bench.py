@@ -60,11 +60,7 @@ def first_paint(site, chromium, asked=None):
     work = tempfile.mkdtemp()
     browser = Browser(chromium, os.path.join(work, 'profile'))
     try:
-        target = next(t for t in browser.send('Target.getTargets')['targetInfos']
-                      if t['type'] == 'page')
-        session = browser.send('Target.attachToTarget',
-                               {'targetId': target['targetId'], 'flatten': True})['sessionId']
-        browser.send('Page.enable', session=session)
+        session = browser.attach_page()
         browser.send('Page.addScriptToEvaluateOnNewDocument', {'source': WATCH}, session=session)
         browser.send('Page.navigate', {'url': server.origin + '/index.html'}, session=session)
         deadline = time.monotonic() + 60

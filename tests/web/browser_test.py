@@ -129,10 +129,7 @@ class Page:
             flags.append('--disable-blink-features=FileSystemAccessLocal')
         self.browser = Browser(CHROMIUM, self.profile, flags)
         b = self.browser
-        target = next(t for t in b.send('Target.getTargets')['targetInfos'] if t['type'] == 'page')
-        self.session = b.send('Target.attachToTarget',
-                              {'targetId': target['targetId'], 'flatten': True})['sessionId']
-        self.send('Page.enable')
+        self.session = b.attach_page()
         self.send('Runtime.enable')
         self.send('Emulation.setDeviceMetricsOverride',
                   {'width': 1024, 'height': 768, 'deviceScaleFactor': 1, 'mobile': False})
@@ -498,11 +495,7 @@ class PageTest(unittest.TestCase):
         # page's own scripts run.
         browser = Browser(CHROMIUM, os.path.join(self.work, 'no-wasm'))
         try:
-            target = next(t for t in browser.send('Target.getTargets')['targetInfos']
-                          if t['type'] == 'page')
-            session = browser.send('Target.attachToTarget',
-                                   {'targetId': target['targetId'], 'flatten': True})['sessionId']
-            browser.send('Page.enable', session=session)
+            session = browser.attach_page()
             browser.send('Page.addScriptToEvaluateOnNewDocument',
                          {'source': 'delete globalThis.WebAssembly;'}, session=session)
             browser.send('Page.navigate', {'url': self.server.origin + '/index.html'},

@@ -74,6 +74,15 @@ class Browser:
             raise RuntimeError(f"{method}: {reply['error']['message']}")
         return reply['result']
 
+    def attach_page(self):
+        """A session with the browser's first tab, its page events on; returns the session."""
+        target = next(t for t in self.send('Target.getTargets')['targetInfos']
+                      if t['type'] == 'page')
+        session = self.send('Target.attachToTarget',
+                            {'targetId': target['targetId'], 'flatten': True})['sessionId']
+        self.send('Page.enable', session=session)
+        return session
+
     def next_event(self, method, timeout=10):
         """The next event of that name; the events before it are dropped."""
         deadline = time.monotonic() + timeout
