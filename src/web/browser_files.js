@@ -292,25 +292,26 @@ addToLibrary({
     dunmarrow_watch_drops: () => {
         const one = (transfer) =>
             transfer.items.length === 1 && transfer.items[0].kind === 'file' && DF.ops.size === 0;
+        // A drag of files is the page's from the start, kept from the window's own handling:
+        // the window learns of the drop alone. Other drags (text) are left as they are.
+        const takesFiles = (event) => {
+            if (!event.dataTransfer || !Array.from(event.dataTransfer.types).includes('Files')) {
+                return false;
+            }
+            event.stopPropagation();
+            event.preventDefault();
+            return true;
+        };
         for (const element of Module['qtContainerElements'] || []) {
-            // The drag is the page's from the start: the window learns of the drop alone.
             const over = (event) => {
-                if (!event.dataTransfer || !Array.from(event.dataTransfer.types).includes('Files')) {
-                    return;
+                if (takesFiles(event)) {
+                    event.dataTransfer.dropEffect = one(event.dataTransfer) ? 'copy' : 'none';
                 }
-                event.stopPropagation();
-                event.preventDefault();
-                event.dataTransfer.dropEffect = one(event.dataTransfer) ? 'copy' : 'none';
             };
             element.addEventListener('dragenter', over, true);
             element.addEventListener('dragover', over, true);
             element.addEventListener('drop', (event) => {
-                if (!event.dataTransfer || !Array.from(event.dataTransfer.types).includes('Files')) {
-                    return;
-                }
-                event.stopPropagation();
-                event.preventDefault();
-                if (!one(event.dataTransfer)) {
+                if (!takesFiles(event) || !one(event.dataTransfer)) {
                     return;
                 }
                 const item = event.dataTransfer.items[0];
