@@ -146,6 +146,7 @@ class Page:
         self.evaluate(SHADOW + ".querySelector('button.hidden-visually-read-by-screen-reader')"
                       ".click()")
         self.wait_for('!!' + FIELD.format('txtName'))
+        self.count_file_work()
 
     def send(self, method, params=None, timeout=30):
         return self.browser.send(method, params, session=self.session, timeout=timeout)
@@ -170,12 +171,13 @@ class Page:
         self.wait_for('!' + BUSY, 20)
 
     def wait_until_file_work_done(self):
-        """Until the editor has done the file work it began after the count of it was last
-        started (count_file_work), and gone on."""
+        """Until the editor has done file work since the count was last reset (as drop() does),
+        and gone on."""
         self.wait_for('window.fileWorkDone > 0 && !' + BUSY, 20)
 
     def count_file_work(self):
-        """Counts the times the editor goes back to its events after waiting for a file."""
+        """Counts, from now on, the times the editor goes back to its events after waiting for
+        a file (window.fileWorkDone)."""
         self.evaluate("""(() => {
             window.fileWorkDone = 0;
             const screen = document.getElementById('screen');
@@ -248,7 +250,7 @@ class Page:
                             ".getBoundingClientRect())")
         box = json.loads(box)
         x, y = box['x'] + box['width'] / 2, box['y'] + box['height'] / 2
-        self.count_file_work()
+        self.evaluate('window.fileWorkDone = 0')
         data = {'items': [], 'files': list(paths), 'dragOperationsMask': 1}
         for kind in ('dragEnter', 'dragOver', 'drop'):
             self.send('Input.dispatchDragEvent', {'type': kind, 'x': x, 'y': y, 'data': data})
