@@ -153,19 +153,9 @@ void CharacterForm::applyColours() {
 }
 
 void CharacterForm::fitToFont() {
-    QStringList names = itemNames_->names(Game::One) + itemNames_->names(Game::Two);
     // Item names are the longest names a character is likely to carry.
-    const QFontMetrics metrics = ui_->txtName->fontMetrics();
-    QString widestName;
-    int widestAdvance = -1;
-    for (const QString& name : names) {
-        const int advance = metrics.horizontalAdvance(name);
-        if (advance > widestAdvance) {
-            widestAdvance = advance;
-            widestName = name;
-        }
-    }
-    applyLayoutScale(this, designSize_, requiredLayoutScale(this, names, widestName));
+    const QStringList names = itemNames_->names(Game::One) + itemNames_->names(Game::Two);
+    applyLayoutScale(this, designSize_, requiredLayoutScale(this, names));
 }
 
 std::optional<Game> CharacterForm::game() const {

@@ -27,8 +27,8 @@ double ratio(int needed, int available) {
     return available > 0 ? static_cast<double>(needed) / available : 1.0;
 }
 
-// The width of the widest of some texts in each font asked for. The lists share one font as a
-// rule, so each text is measured once, not once for every list.
+// The width of the widest of some texts in each font asked for. The lists and the name field
+// share one font as a rule, so each text is measured once, not once for every control.
 class WidestText {
 public:
     explicit WidestText(const QStringList& texts) : texts_(texts) {}
@@ -55,8 +55,7 @@ private:
 
 }  // namespace
 
-double requiredLayoutScale(const QWidget* form, const QStringList& itemNames,
-                           const QString& widestName) {
+double requiredLayoutScale(const QWidget* form, const QStringList& itemNames) {
     double scale = 1.0;
     WidestText widestItemName(itemNames);
     const auto children = form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -74,10 +73,10 @@ double requiredLayoutScale(const QWidget* form, const QStringList& itemNames,
         } else if (const auto* field = qobject_cast<const QLineEdit*>(child)) {
             const QSize minimum = field->minimumSizeHint();
             scale = std::max(scale, ratio(minimum.height(), design.height()));
-            if (field->maxLength() < 32767) {  // the name field must show a whole name
+            if (field->maxLength() < 32767) {  // the name field must show the widest name
                 const int frame = minimum.width() - metrics.maxWidth();
-                scale = std::max(
-                    scale, ratio(metrics.horizontalAdvance(widestName) + frame, design.width()));
+                scale = std::max(scale,
+                                 ratio(widestItemName.in(field->font()) + frame, design.width()));
             }
         } else if (const auto* list = qobject_cast<const QComboBox*>(child)) {
             QStyleOptionComboBox option;
