@@ -7,12 +7,14 @@
 # scripts/windows.
 #
 # windows_kit ROOT CACHE prints the kit's folder (CACHE/qt6), after making it if needed:
-#  - already unpacked or built in CACHE: taken as it is;
+#  - already unpacked or built in CACHE from what is given now: taken as it is;
 #  - $DUNMARROW_WINDOWS_KIT, or ROOT/../shared/windows/qt-$QT_KIT_VERSION-mingw-w64-x86_64.tar.xz
 #    with its .sha256 beside it: checked, then unpacked;
-#  - otherwise built from the source package (about 30 minutes on 2 cores, 4 GB of disk while
-#    it builds).
-# Each way ends by checking that the kit is the Qt version the editor expects.
+#  - otherwise built from Debian's source package, patched as qt_source_unpacked left it (about 30
+#    minutes on 2 cores, 4 GB of disk while it builds).
+# Each way ends by checking that the kit is the Qt version the editor expects and that its
+# KIT-PATCHES.txt lists the patches applied to that source here (qt_kit_patches_check). Needs
+# qt_source_unpacked first (windows_kit_source).
 
 . "$(dirname "${BASH_SOURCE[0]}")/qt-kit.sh"
 
@@ -22,32 +24,45 @@ WINDOWS_KIT_RELEASE=13
 
 # What building the kit and building with it need.
 WINDOWS_KIT_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools qt6-base-dev qt6-base-dev-tools
-    cmake ninja-build dpkg-dev xz-utils)
+    cmake ninja-build dpkg-dev xz-utils patch)
+
+# The kit's archive; the folder it is in holds its recipe and README.
+windows_kit_archive() {
+    echo "${DUNMARROW_WINDOWS_KIT:-$1/../shared/windows/qt-$QT_KIT_VERSION-mingw-w64-x86_64.tar.xz}"
+}
+
+# windows_kit_source ROOT CACHE: Debian's source of the kit's Qt, patched as the kit is (the Windows
+# kit has no patches of its own).
+windows_kit_source() {
+    qt_source_unpacked "$2" "$(dirname "$(windows_kit_archive "$1")")/patches"
+}
 
 windows_kit() {
     local root=$1 cache=$2
-    local kit="$cache/qt6"
-    qt_kit_ready "$cache" "$kit" "$QT_KIT_VERSION" && return 0
-    local archive=${DUNMARROW_WINDOWS_KIT:-$root/../shared/windows/qt-$QT_KIT_VERSION-mingw-w64-x86_64.tar.xz}
+    local kit="$cache/qt6" archive key
+    archive="$(windows_kit_archive "$root")"
+    key="$(qt_kit_key "$archive")"
+    qt_kit_ready "$cache" "$kit" "$QT_KIT_VERSION" "$key" && qt_kit_patches_check "$kit" && return 0
+    rm -rf "$kit" "$cache/kit-ready"
     if [ -f "$archive" ]; then
         qt_kit_unpack "$archive" "$cache" || return 1
     else
         echo "No ready Qt kit: building Qt $QT_KIT_VERSION from Debian's qt6-base source (about 30 minutes)" >&2
-        windows_kit_build "$root" "$kit" "$cache/kit-work" >&2
+        windows_kit_build "$root" "$kit" "$cache/kit-work" >&2 || return 1
     fi
-    qt_kit_done "$cache" "$kit" "$QT_KIT_VERSION"
+    qt_kit_done "$cache" "$kit" "$QT_KIT_VERSION" "$key" || { rm -rf "$kit"; return 1; }
 }
 
-# windows_kit_build ROOT OUTPUT WORK
+# windows_kit_build ROOT OUTPUT WORK: builds the kit from $qt_source into OUTPUT, with the list of
+# the patches applied to it.
 windows_kit_build() {
     local root=$1 out=$2 work=$3
     rm -rf "$work"
-    qt_source_package "$work" >/dev/null
-    tar -C "$work" -xJf "$work/qt6-base_${QT_KIT_VERSION}+dfsg.orig.tar.xz"
+    mkdir -p "$work"
     # Source paths are kept out of the libraries' strings. Tablet events are off: Debian's source
     # package does not carry the wintab header.
-    local map="-ffile-prefix-map=$work/=qt6-mingw/"
-    cmake -S "$work/qtbase-everywhere-src-$QT_KIT_VERSION" -B "$work/build" -G Ninja \
+    local map="-ffile-prefix-map=$(dirname "$qt_source")/=qt6-mingw/ -ffile-prefix-map=$work/=qt6-mingw/"
+    cmake -S "$qt_source" -B "$work/build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$out" \
         -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -58,8 +73,9 @@ windows_kit_build() {
         -DFEATURE_opengl_dynamic=OFF -DFEATURE_dynamicgl=OFF \
         -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
         -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
-        -DFEATURE_system_doubleconversion=OFF
-    cmake --build "$work/build" --parallel "$(nproc)"
-    cmake --install "$work/build"
+        -DFEATURE_system_doubleconversion=OFF || return 1
+    cmake --build "$work/build" --parallel "$(nproc)" || return 1
+    cmake --install "$work/build" || return 1
+    cp "$qt_patches/KIT-PATCHES.txt" "$out/"
     rm -rf "$work"
 }

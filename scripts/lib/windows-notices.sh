@@ -7,7 +7,7 @@
 
 # Debian's source package of the kit's Qt (scripts/lib/qt-kit.sh), kept in build/windows-kit.
 fetch_qt_source() {
-    qt_source_unpacked "$root/build/windows-kit"
+    windows_kit_source "$root" "$root/build/windows-kit"
 }
 
 # The mingw-w64 runtime libraries the packages carry, as NAME=PATH: the compiler's own files.
@@ -75,17 +75,12 @@ check_boms() {
 # and a README on rebuilding. A plain tar of files that are compressed already, its entries in
 # order, owned by nobody in particular and dated SOURCE_DATE_EPOCH.
 pack_source() {
-    local version name folder commit file
+    local version name folder commit
     version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
     name="dunmarrow-editor-$version-windows-x64-source"
     folder="$build/$name"
-    commit="$(source_folder "$root" "$version" "$qt_dsc" "$folder")"
-    # The kit's recipe: the one the kit in ../shared/windows was made with, when it came from there;
-    # scripts/lib/windows-kit.sh in the editor's source makes the same kit either way.
-    local shared="$root/../shared/windows"
-    for file in README.md build-kit-6.8 mingw-w64-x86_64.cmake; do
-        [ ! -f "$shared/$file" ] || cp "$shared/$file" "$folder/qt-kit/"
-    done
+    commit="$(source_folder "$root" "$version" "$folder" "$kit" "$(windows_kit_archive "$root")" \
+        README.md build-kit-6.8 mingw-w64-x86_64.cmake)" || exit 1
     source_readme "$version" "$commit" >"$folder/README"
     source_archive="$packages/$name.tar"
     source_tar "$build" "$name" "$source_archive"
@@ -105,25 +100,32 @@ qt6-base/
     Debian 13 publishes it (the .dsc names each file's SHA-256). Unpack it with
     "dpkg-source -x qt6-base_${QT_KIT_SOURCE_VERSION#*:}.dsc".
 qt-kit/
-    How that Qt was built for Windows: build-kit-6.8 (the recipe), the mingw-w64 toolchain file
-    it uses and the kit's README (when the packages were made with that kit).
-    scripts/lib/windows-kit.sh in the editor's source builds the same kit from the same source
-    package when no ready kit is given.
+    How that Qt was built for Windows: KIT-PATCHES.txt, the patches applied to Qt's original
+    source before it was built (the upstream fixes of Debian's debian/patches/series, taken from
+    later Qt releases; THIRD-PARTY-NOTICES.txt names the files each one changes), and, when the
+    packages were made with the ready kit, its recipe build-kit-6.8, the mingw-w64 toolchain file
+    it uses and the kit's README.
+qt-patches/apply
+    How the recipe applies those patches.
 
-The mingw-w64 runtime libraries (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll) are
-Debian 13's own; their source is Debian's source packages gcc-mingw-w64 and mingw-w64, at the
-versions THIRD-PARTY-NOTICES.txt names ("apt-get source gcc-mingw-w64=VERSION").
+The mingw-w64 runtime libraries (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll) and
+the C runtime linked into every program and library are Debian 13's own; THIRD-PARTY-NOTICES.txt
+names the Debian source package and version each was built from ("apt-get source NAME=VERSION").
 
 To rebuild the packages, on Debian 13 (or on Debian 12, which builds in a fresh Debian 13 root),
-as root or with sudo:
+as root or with sudo, from the folder this README is in:
 
     tar -xzf dunmarrow-editor-$1.tar.gz
-    cd dunmarrow-editor-$1 && git init -q && git add -A && git commit -qm source
-    scripts/windows
+    cd dunmarrow-editor-$1
+    git init -q && git add -A
+    git -c user.name=rebuild -c user.email=rebuild@localhost commit -qm source
+    SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH DUNMARROW_QT_SOURCE="\$PWD/../qt6-base" \\
+        DUNMARROW_WINDOWS_KIT="\$PWD/../qt-kit/qt-$QT_KIT_VERSION-mingw-w64-x86_64.tar.xz" scripts/windows
 
-scripts/windows installs what it needs from Debian's packages, builds the Qt kit from Debian's
-qt6-base source when no ready kit is given (DUNMARROW_WINDOWS_KIT names one), builds and tests
-the editor and writes the packages into build/windows/packages. With SOURCE_DATE_EPOCH set to the
-time of the commit above, the zip comes out the same, byte for byte.
+scripts/windows installs what it needs from Debian's packages. With no kit archive in qt-kit/, it
+builds the Qt kit from qt6-base/ here (nothing is fetched: about 30 minutes), applying the patches
+that qt-kit/KIT-PATCHES.txt lists, and checks the list it made against that one; then it builds
+and tests the editor and writes the packages into build/windows/packages. The zip then holds the
+same program, built from the same source with the same patches.
 EOF
 }
