@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154 # root, kit, version, qt_dsc, qt_source: scripts/web
+# shellcheck shell=bash disable=SC2154 # root, kit, version, qt_dsc, qt_source, qt_patches: scripts/web
 # What the page's zip owes its parts: the editor's licence, the notices of every part the page
 # ships and a bill of materials (scripts/lib/notices), which the zip carries and which also lies
 # beside it, checked; and the source archive beside it. Sourced by scripts/web after
@@ -88,18 +88,11 @@ web_check_bom() {
 # FOLDER/packages: the editor's source at this commit (git archive), Debian's source package of
 # the kit's Qt (checked against its .dsc), the kit's recipe and a README on rebuilding.
 web_pack_source() {
-    local folder=$1 name commit file source
+    local folder=$1 name commit source
     name="dunmarrow-editor-$version-web-source"
     source="$folder/$name"
-    commit="$(source_folder "$root" "$version" "$qt_dsc" "$source")"
-    # The kit's recipe and README, beside the kit's archive (scripts/lib/web-kit.sh).
-    local beside
-    beside="$(dirname "${DUNMARROW_WEB_KIT:-$root/../shared/web/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz}")"
-    for file in README.md build-kit-wasm; do
-        [ -f "$beside/$file" ] ||
-            { echo "No $file beside the Qt kit's archive in $beside: the source archive needs the kit's recipe" >&2; return 1; }
-        cp "$beside/$file" "$source/qt-kit/"
-    done
+    commit="$(source_folder "$root" "$version" "$source" "$kit" "$(web_kit_archive "$root")" \
+        README.md build-kit-wasm)" || return 1
     web_source_readme "$commit" >"$source/README"
     source_tar "$folder" "$name" "$folder/packages/$name.tar"
     rm -rf "$source"
@@ -118,8 +111,12 @@ qt6-base/
     Debian 13 publishes it (the .dsc names each file's SHA-256). Unpack it with
     "dpkg-source -x qt6-base_${QT_KIT_SOURCE_VERSION#*:}.dsc".
 qt-kit/
-    How that Qt was built for WebAssembly: build-kit-wasm (the recipe, which takes the same
-    source package) and the kit's README.
+    How that Qt was built for WebAssembly: KIT-PATCHES.txt, the patches applied to Qt's original
+    source before it was built (the upstream fixes of Debian's debian/patches/series, taken from
+    later Qt releases, then the kit's own patches in patches/; THIRD-PARTY-NOTICES.txt names the
+    files each one changes), the recipe build-kit-wasm and the kit's README.
+qt-patches/apply
+    How the recipe applies those patches.
 
 Emscripten's JavaScript runtime and the libraries it links into the page (musl libc, libc++,
 libc++abi, compiler-rt, dlmalloc and its own system libraries) are Debian 13's emscripten
@@ -127,18 +124,18 @@ package; their source is Debian's source package emscripten, at the version
 THIRD-PARTY-NOTICES.txt names ("apt-get source emscripten=VERSION").
 
 To rebuild the page, on Debian 13 (or on Debian 12, which builds in a fresh Debian 13 root), as
-root or with sudo:
+root or with sudo, from the folder this README is in:
 
-    qt-kit/build-kit-wasm "\$PWD/qt6-wasm"        (about 40 minutes)
-    tar -cJf qt-kit/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz qt6-wasm
-    (cd qt-kit && sha256sum qt-$WEB_KIT_QT_VERSION-wasm.tar.xz >qt-$WEB_KIT_QT_VERSION-wasm.tar.xz.sha256)
     tar -xzf dunmarrow-editor-$version.tar.gz
-    cd dunmarrow-editor-$version && git init -q && git add -A && git commit -qm source
-    DUNMARROW_WEB_KIT="\$PWD/../qt-kit/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz" scripts/web
+    cd dunmarrow-editor-$version
+    git init -q && git add -A
+    git -c user.name=rebuild -c user.email=rebuild@localhost commit -qm source
+    SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH DUNMARROW_QT_SOURCE="\$PWD/../qt6-base" \\
+        DUNMARROW_WEB_KIT="\$PWD/../qt-kit/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz" scripts/web
 
-scripts/web installs what it needs from Debian's packages, builds the page and writes its zip into
-build/web/packages (and this archive again, the recipe taken from beside the kit). With
-SOURCE_DATE_EPOCH set to the time of the commit above, the zip comes out the same, byte for byte,
-when the kit is the same.
+scripts/web installs what it needs from Debian's packages. With no kit archive in qt-kit/, it
+builds the Qt kit from qt6-base/ here (nothing is fetched: about 40 minutes), applying the patches
+that qt-kit/KIT-PATCHES.txt lists (the kit's own from qt-kit/patches/), and checks the list it
+made against that one; then it builds the page and writes its zip into build/web/packages.
 EOF
 }
