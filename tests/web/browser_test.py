@@ -667,6 +667,20 @@ class PageTest(unittest.TestCase):
                     f'The character was not saved: Item #1 names no item ("{text}").\n\n'
                     'The file was not changed.', ['/t1'])
 
+    def test_the_download_line_names_the_file_of_each_save(self):
+        # Where Save can only hand the file over as a download, the line above the window says
+        # which file each Save downloaded, and what the player has to do with it.
+        said = ('The character was downloaded as "{}". To keep it, put the downloaded file (the '
+                'browser may have changed its name) in place of your old character file.')
+        for name, game in (('first.tpw', 1), ('second.tw', 2)):
+            with self.subTest(name=name):
+                self.page.open(self.fixture(name, character(game, b'Hero', 1000)))
+                self.page.save()
+                self.page.downloaded(name)
+                self.assertEqual(self.page.evaluate(
+                    "[document.getElementById('note').hidden,"
+                    " document.getElementById('note').textContent]"), [False, said.format(name)])
+
     def test_a_cancelled_file_system_picker_opens_nothing(self):
         # With the File System Access API the page shows its picker, which headless Chromium
         # cancels at once: nothing is loaded, nothing said, and Save has nowhere to write.
