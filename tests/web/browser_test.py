@@ -35,6 +35,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import shutil
 import struct
 import sys
@@ -47,6 +48,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser  # noqa: E402
 
 SITE = None
+CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CHROMIUM = os.environ.get('CHROMIUM', '/usr/bin/chromium')
 
 # The character files' facts: the name starts the record in a field of 15 bytes, ended by a 0
@@ -145,7 +147,7 @@ class Page:
     the drag of files. files: 'chooser' (the browsers without the File System Access API),
     'picker' (Chromium's own picker) or 'stand-in' (the picker stood in for)."""
 
-    def __init__(self, server, work, files='chooser', flags=()):
+    def __init__(self, server, work, files='chooser', flags=(), size=(1024, 768)):
         self.server = server
         self.profile = os.path.join(work, 'profile')
         self.downloads = os.path.join(work, 'downloads')
@@ -158,7 +160,7 @@ class Page:
         self.session = b.attach_page()
         self.send('Runtime.enable')
         self.send('Emulation.setDeviceMetricsOverride',
-                  {'width': 1024, 'height': 768, 'deviceScaleFactor': 1, 'mobile': False})
+                  {'width': size[0], 'height': size[1], 'deviceScaleFactor': 1, 'mobile': False})
         self.send('Page.setInterceptFileChooserDialog', {'enabled': True})
         if files == 'stand-in':
             self.send('Page.addScriptToEvaluateOnNewDocument', {'source': PICKER_STAND_IN})
@@ -370,11 +372,12 @@ class PageTest(unittest.TestCase):
         self.files = os.path.join(self.work, 'files')
         os.makedirs(self.files)
 
-    def fresh_page(self, files='chooser', flags=()):
-        """The page as a player first sees it, in a browser of its own: the focus in Name."""
+    def fresh_page(self, files='chooser', flags=(), size=(1024, 768)):
+        """The page as a player first sees it, in a browser of its own (its window SIZE pixels
+        wide and high): the focus in Name."""
         if self.page is not None:
             self.page.close()
-        self.page = Page(self.server, tempfile.mkdtemp(dir=self.work), files, flags)
+        self.page = Page(self.server, tempfile.mkdtemp(dir=self.work), files, flags, size)
 
     def tearDown(self):
         if self.page is not None:
@@ -681,6 +684,46 @@ class PageTest(unittest.TestCase):
                     "[document.getElementById('note').hidden,"
                     " document.getElementById('note').textContent]"), [False, said.format(name)])
 
+    def test_the_licence_line_links_to_what_the_page_owes(self):
+        # Below the window, never over it, in a browser window of the common sizes and in one too
+        # small for the editor's window (the page then scrolls): links to the editor's licence,
+        # the notices of the parts the page holds and the page's source archive, each a file of
+        # the site.
+        with open(os.path.join(CHECKOUT, 'CMakeLists.txt'), encoding='utf-8') as f:
+            version = re.search(r'project\(DunmarrowEditor VERSION ([0-9.]+)', f.read()).group(1)
+        owed = ['LICENSE.txt', 'THIRD-PARTY-NOTICES.txt', f'dunmarrow-editor-{version}-web-source.tar']
+        for size in ((1024, 768), (1366, 657), (640, 480)):
+            with self.subTest(size=size):
+                self.fresh_page(size=size)
+                line = self.page.evaluate("""(() => {
+                    const line = document.getElementById('owed').getBoundingClientRect();
+                    const frame = %s.querySelector('.qt-window').getBoundingClientRect();
+                    return [line.top, line.bottom, line.left, line.right,
+                            document.documentElement.scrollHeight, frame.top, frame.bottom];
+                })()""" % SHADOW)
+                top, bottom, left, right, page_bottom, window_top, window_bottom = line
+                # At the foot of the page, across it, one line high; the window above it.
+                self.assertEqual((bottom, left), (page_bottom, 0))
+                self.assertGreaterEqual(right, size[0])
+                self.assertGreater(bottom - top, 10)
+                self.assertLessEqual(window_bottom, top)
+                self.assertGreaterEqual(window_top, 0)
+        said = self.page.evaluate("""(() => {
+            const line = document.getElementById('owed');
+            return [line.textContent.replace(/\\s+/g, ' '),
+                    [...line.querySelectorAll('a')].map((a) => a.getAttribute('href'))];
+        })()""")
+        self.assertEqual(said, ['Licence and source: licence \u00b7 third-party notices \u00b7 '
+                                'source archive', owed])
+        for name in owed:
+            with self.subTest(name=name):
+                self.assertTrue(os.path.isfile(os.path.join(SITE, name)))
+                status = self.page.evaluate(
+                    f"fetch({name!r}, {{ method: 'HEAD', cache: 'no-store' }}).then((r) => r.status)",
+                    wait=True)
+                self.assertEqual(status, 200)
+                self.assertIn('/' + name, self.server.paths)
+
     def test_a_cancelled_file_system_picker_opens_nothing(self):
         # With the File System Access API the page shows its picker, which headless Chromium
         # cancels at once: nothing is loaded, nothing said, and Save has nowhere to write.
@@ -707,6 +750,9 @@ class PageTest(unittest.TestCase):
         self.page.wait_for("document.getElementById('note').textContent =="
                            " 'The editor was closed. Reload the page to start it again.'")
         self.assertFalse(self.page.evaluate("!!document.getElementById('screen')"))
+        # The licence line stays.
+        self.assertTrue(self.page.evaluate("document.getElementById('owed').textContent"
+                                           ".startsWith('Licence and source')"))
 
     def test_nothing_kept_and_only_the_pages_files_fetched(self):
         kept = self.page.evaluate(
