@@ -1,9 +1,11 @@
 # shellcheck shell=bash disable=SC2154 # root, kit, version, qt_dsc, qt_source, qt_patches: scripts/web
 # What the page's zip owes its parts: the editor's licence, the notices of every part the page
 # ships and a bill of materials (scripts/lib/notices), which the zip carries and which also lies
-# beside it, checked; and the source archive beside it. Sourced by scripts/web after
-# scripts/lib/web-kit.sh; reads its root, kit and version, and qt_dsc and qt_source
-# (qt_source_unpacked, scripts/lib/qt-kit.sh).
+# beside it, checked; and the source archive, which the page's folder and so the zip carry. Qt's
+# wasm platform plugin is offered under GPL-3.0-only (or a commercial licence), so the page as a
+# whole is under GPL-3.0-only; the editor's own code stays GPL-3.0-or-later. Sourced by
+# scripts/web after scripts/lib/web-kit.sh; reads its root, kit and version, and qt_dsc and
+# qt_source (qt_source_unpacked, scripts/lib/qt-kit.sh).
 
 # link_inputs MAP [SECTION]: the files the linker's map says the program holds code or data of
 # (an archive for each of its members), one a line; with SECTION (a regular expression), only
@@ -44,10 +46,12 @@ web_notices() {
     chmod 644 "$site/LICENSE.txt"
     "$root/scripts/lib/notices" --folder "$site" --out "$folder/notices" \
         --name "Dunmarrow Editor" --bom-name dunmarrow-editor --version "$version" \
-        --licence GPL-3.0-or-later --supplier "The Dunmarrow Editor team" \
+        --licence GPL-3.0-or-later --whole-licence GPL-3.0-only \
+        --supplier "The Dunmarrow Editor team" \
         --own dunmarrow-editor.wasm --own dunmarrow-editor.js --own index.html --own page.js \
         --own page.css --own icon.png --own LICENSE.txt \
         --source-note "$(web_source_note)" \
+        --source-archive "dunmarrow-editor-$version-web-source.tar" \
         --qt-kit "$kit" --qt-source "$qt_source" \
         --debian-runtime "$root/packaging/web/runtime.json" "${claims[@]}" >"$folder/notices.log" ||
         { rm -rf "$folder/notices" "$site/LICENSE.txt"; return 1; }
@@ -57,11 +61,12 @@ web_notices() {
 
 web_source_note() {
     cat <<EOF
-The corresponding source of this page is in dunmarrow-editor-$version-web-source.tar, published
-beside its zip: the editor's source at the commit it was built from, Debian's source package of
-Qt (qt6-base $QT_KIT_SOURCE_VERSION) and the recipe of the Qt build for WebAssembly the page is
-linked with, with a README on rebuilding the page from them. The source of Emscripten's runtime
-and of the C and C++ libraries it links into the page is Debian's, as each part below says.
+The corresponding source of this page is in dunmarrow-editor-$version-web-source.tar, beside
+the page (its "Licence and source" line links to it): the editor's source at the commit it was
+built from, Debian's source package of Qt (qt6-base $QT_KIT_SOURCE_VERSION) and the recipe of
+the Qt build for WebAssembly the page is linked with, with a README on rebuilding the page from
+them. The source of Emscripten's runtime and of the C and C++ libraries it links into the page
+is Debian's, as each part below says.
 EOF
 }
 
@@ -84,8 +89,8 @@ web_check_bom() {
     echo "  written twice, the same bytes"
 }
 
-# web_pack_source FOLDER: the corresponding source of the page, beside its zip in
-# FOLDER/packages: the editor's source at this commit (git archive), Debian's source package of
+# web_pack_source FOLDER: the corresponding source of the page, in the page's folder
+# FOLDER/site: the editor's source at this commit (git archive), Debian's source package of
 # the kit's Qt (checked against its .dsc), the kit's recipe and a README on rebuilding.
 web_pack_source() {
     local folder=$1 name commit source
@@ -94,9 +99,9 @@ web_pack_source() {
     commit="$(source_folder "$root" "$version" "$source" "$kit" "$(web_kit_archive "$root")" \
         README.md build-kit-wasm)" || return 1
     web_source_readme "$commit" >"$source/README"
-    source_tar "$folder" "$name" "$folder/packages/$name.tar"
+    source_tar "$folder" "$name" "$folder/site/$name.tar"
     rm -rf "$source"
-    echo "  $name.tar: $(du -h "$folder/packages/$name.tar" | cut -f1)"
+    echo "  $name.tar: $(du -h "$folder/site/$name.tar" | cut -f1)"
 }
 
 web_source_readme() {
@@ -136,6 +141,7 @@ root or with sudo, from the folder this README is in:
 scripts/web installs what it needs from Debian's packages. With no kit archive in qt-kit/, it
 builds the Qt kit from qt6-base/ here (nothing is fetched: about 40 minutes), applying the patches
 that qt-kit/KIT-PATCHES.txt lists (the kit's own from qt-kit/patches/), and checks the list it
-made against that one; then it builds the page and writes its zip into build/web/packages.
+made against that one; then it builds the page into build/web/site (this archive again among its
+files) and writes its zip into build/web/packages.
 EOF
 }

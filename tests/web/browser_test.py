@@ -19,6 +19,13 @@ aria-busy while the editor waits for the browser's answer about a file, and a me
 read as a screen reader reads it (the page's own "Enable Screen Reader" button makes Qt mirror
 every window's widgets as accessible elements).
 
+Text that holds markup (a name read from a file, a file's name in a message, text typed into a
+field) must reach that mirror as the text it is. To see the tests of it fail as they must against
+a page that writes text as HTML, as Qt's screen-reader layer once did (innerHTML for each widget's
+name and value), run them with DUNMARROW_TEST_TEXT_AS_HTML=1: every element's textContent then
+does what its innerHTML does. It is a check of the tests, never of the page: a run with it set
+fails.
+
 Usage: tests/web/browser_test.py SITE-FOLDER [TEST...]   (CHROMIUM=BINARY to use another browser)
 """
 
@@ -28,6 +35,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import shutil
 import struct
 import sys
@@ -40,6 +48,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser  # noqa: E402
 
 SITE = None
+CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CHROMIUM = os.environ.get('CHROMIUM', '/usr/bin/chromium')
 
 # The character files' facts: the name starts the record in a field of 15 bytes, ended by a 0
@@ -94,6 +103,9 @@ MESSAGE = SHADOW + ".querySelector('textarea[id$=\"QMessageBox.qt_msgbox_label\"
 
 # The form's fields, as the accessible mirror names them.
 FIELD = SHADOW + ".getElementById('QApplication.frmMain.centralwidget.{}')"
+# The elements in the mirror that text put in as HTML would make: any element inside a widget's
+# element, and bold type anywhere (the window's own decorations have pictures but no bold type).
+MADE_FROM_TEXT = SHADOW + (".querySelectorAll('[id^=\"QApplication.\"] *, b')")
 BUSY = "document.getElementById('screen')?.hasAttribute('aria-busy')"
 
 # Stands in for the File System Access picker: hands the page the handle of the file the test
@@ -113,13 +125,29 @@ window.showOpenFilePicker = async (options) => {
 };
 """
 
+# The fault the tests of text with markup must catch (DUNMARROW_TEST_TEXT_AS_HTML=1): the text
+# given to any element is taken as HTML.
+TEXT_AS_HTML = """
+(() => {
+    const text = Object.getOwnPropertyDescriptor(Node.prototype, 'textContent');
+    const html = Object.getOwnPropertyDescriptor(Element.prototype, 'innerHTML');
+    Object.defineProperty(Node.prototype, 'textContent', {
+        configurable: true,
+        get: text.get,
+        set(value) {
+            (this instanceof Element ? html : text).set.call(this, value);
+        },
+    });
+})();
+"""
+
 
 class Page:
     """The editor's page in a fresh browser profile, with the keyboard, the file chooser and
     the drag of files. files: 'chooser' (the browsers without the File System Access API),
     'picker' (Chromium's own picker) or 'stand-in' (the picker stood in for)."""
 
-    def __init__(self, server, work, files='chooser', flags=()):
+    def __init__(self, server, work, files='chooser', flags=(), size=(1024, 768)):
         self.server = server
         self.profile = os.path.join(work, 'profile')
         self.downloads = os.path.join(work, 'downloads')
@@ -132,10 +160,12 @@ class Page:
         self.session = b.attach_page()
         self.send('Runtime.enable')
         self.send('Emulation.setDeviceMetricsOverride',
-                  {'width': 1024, 'height': 768, 'deviceScaleFactor': 1, 'mobile': False})
+                  {'width': size[0], 'height': size[1], 'deviceScaleFactor': 1, 'mobile': False})
         self.send('Page.setInterceptFileChooserDialog', {'enabled': True})
         if files == 'stand-in':
             self.send('Page.addScriptToEvaluateOnNewDocument', {'source': PICKER_STAND_IN})
+        if os.environ.get('DUNMARROW_TEST_TEXT_AS_HTML') == '1':
+            self.send('Page.addScriptToEvaluateOnNewDocument', {'source': TEXT_AS_HTML})
         b.send('Browser.setDownloadBehavior',
                {'behavior': 'allow', 'downloadPath': self.downloads, 'eventsEnabled': True})
         self.started = time.monotonic()
@@ -192,7 +222,9 @@ class Page:
         if name in KEYS:
             code, vk, text = KEYS[name]
             key = code if name in ('Down',) else name
-        elif not name.isascii():
+        elif not name.isascii() or not name.isalnum():
+            # A letter of another script or a sign (<, &, ...): its text alone, as a keyboard
+            # layout that has no key of its own for it gives it.
             key, code, vk, text = name, '', 0, name
         else:
             key = name
@@ -220,6 +252,15 @@ class Page:
     def field(self, name):
         """The text a field shows."""
         return self.evaluate(FIELD.format(name) + '.value')
+
+    def mirrored(self, element_id):
+        """The text of a widget's element in the accessible mirror, as a screen reader reads it."""
+        return self.evaluate(SHADOW + f".getElementById({element_id!r}).textContent")
+
+    def made_from_text(self):
+        """The elements that text has made in the mirror, by tag name: none, when text stays
+        text."""
+        return self.evaluate(f"[...{MADE_FROM_TEXT}].map((e) => e.tagName)")
 
     def menu(self, letter, downs):
         """Alt+letter opens the menu; the entry is reached with the arrow keys and Enter (the
@@ -331,11 +372,12 @@ class PageTest(unittest.TestCase):
         self.files = os.path.join(self.work, 'files')
         os.makedirs(self.files)
 
-    def fresh_page(self, files='chooser', flags=()):
-        """The page as a player first sees it, in a browser of its own: the focus in Name."""
+    def fresh_page(self, files='chooser', flags=(), size=(1024, 768)):
+        """The page as a player first sees it, in a browser of its own (its window SIZE pixels
+        wide and high): the focus in Name."""
         if self.page is not None:
             self.page.close()
-        self.page = Page(self.server, tempfile.mkdtemp(dir=self.work), files, flags)
+        self.page = Page(self.server, tempfile.mkdtemp(dir=self.work), files, flags, size)
 
     def tearDown(self):
         if self.page is not None:
@@ -563,6 +605,125 @@ class PageTest(unittest.TestCase):
         expected = bytearray(character(1, b'Hero', 77))
         self.assertEqual(self.page.downloaded('hero.tpw'), bytes(expected))
 
+    # Text with markup in it, as a screen reader's mirror of the window gets it: it must stay the
+    # text shown, make no element and fetch nothing (a picture's src names a path of the server).
+    def assert_text_stayed_text(self, element_id, shown, pictures):
+        self.assertEqual(self.page.mirrored(element_id), shown)
+        self.assertEqual(self.page.made_from_text(), [])
+        self.assertEqual([p for p in self.server.paths if p in pictures], [])
+
+    def test_a_name_with_markup_from_a_file_stays_text(self):
+        # The name field holds 14 bytes, each the letter of the same code.
+        names = [b'<img src=n1>', b'<b>"&amp;"</b>', b"'&lt;' &x<i>"]
+        for name in names:
+            with self.subTest(name=name):
+                self.page.open(self.fixture('hero.tpw', character(1, name, 1000)))
+                self.assert_text_stayed_text('QApplication.frmMain.centralwidget.txtName',
+                                             name.decode('ascii'), ['/n1'])
+
+    def test_a_file_name_with_markup_stays_text_in_a_message(self):
+        # A file too short to load: the load failure's details quote its name (Qt's mirror
+        # shows the box's text, and the details' widget without its text).
+        short = '<b>"&amp;" <img src=f1 onerror=alert(1)>.tpw'
+        self.page.open(self.fixture(short, b'Hero\0'))
+        self.page.wait_for('!!' + MESSAGE)
+        self.page.evaluate(SHADOW + ".getElementById('QApplication.QMessageBox.QPushButton').click()")
+        self.page.wait_for('!!' + SHADOW + ".getElementById("
+                           "'QApplication.QMessageBox.QMessageBoxDetailsText.QTextEdit')")
+        self.assert_text_stayed_text(
+            'QApplication.QMessageBox.qt_msgbox_label',
+            "There was an error loading this character.  If you'd like it fixed, E-Mail your "
+            "character file to support@dunmarrow-editor.example, and we'll fix it right away.",
+            ['/f1'])
+        self.page.message()
+
+        # A file gone before Save: the failure's text quotes its name.
+        self.fresh_page('stand-in')
+        gone = '\'&lt;\' <b>&amp; <img src=f2>.tpw'
+        self.page.put(gone, character(1, b'Hero', 1000))
+        self.page.pick(gone)
+        self.page.remove(gone)
+        self.page.save()
+        self.page.wait_for('!!' + MESSAGE)
+        self.assert_text_stayed_text(
+            'QApplication.QMessageBox.qt_msgbox_label',
+            f'The character could not be saved to "{gone}": the file could not be opened: No such '
+            'file or directory.\n\nThe file was not changed.', ['/f1', '/f2'])
+
+    def test_typed_text_with_markup_stays_text(self):
+        # Typed into Item #1 (five fields on from Name), where text that names no item stays as
+        # typed and Save's refusal quotes it.
+        typed = ['<img src=t1>', '<b>"&amp;"</b> & \'&lt;\'']
+        for text in typed:
+            with self.subTest(text=text):
+                self.fresh_page()
+                self.page.open(self.fixture('hero.tpw', character(1, b'Hero', 1000)))
+                for _ in range(5):
+                    self.page.key('Tab')
+                self.page.type(text)
+                self.assert_text_stayed_text(
+                    'QApplication.frmMain.centralwidget.cboItem1.QLineEdit', text, ['/t1'])
+                self.page.save()
+                self.page.wait_for('!!' + MESSAGE)
+                self.assert_text_stayed_text(
+                    'QApplication.QMessageBox.qt_msgbox_label',
+                    f'The character was not saved: Item #1 names no item ("{text}").\n\n'
+                    'The file was not changed.', ['/t1'])
+
+    def test_the_download_line_names_the_file_of_each_save(self):
+        # Where Save can only hand the file over as a download, the line above the window says
+        # which file each Save downloaded, and what the player has to do with it.
+        said = ('The character was downloaded as "{}". To keep it, put the downloaded file (the '
+                'browser may have changed its name) in place of your old character file.')
+        for name, game in (('first.tpw', 1), ('second.tw', 2)):
+            with self.subTest(name=name):
+                self.page.open(self.fixture(name, character(game, b'Hero', 1000)))
+                self.page.save()
+                self.page.downloaded(name)
+                self.assertEqual(self.page.evaluate(
+                    "[document.getElementById('note').hidden,"
+                    " document.getElementById('note').textContent]"), [False, said.format(name)])
+
+    def test_the_licence_line_links_to_what_the_page_owes(self):
+        # Below the window, never over it, in a browser window of the common sizes and in one too
+        # small for the editor's window (the page then scrolls): links to the editor's licence,
+        # the notices of the parts the page holds and the page's source archive, each a file of
+        # the site.
+        with open(os.path.join(CHECKOUT, 'CMakeLists.txt'), encoding='utf-8') as f:
+            version = re.search(r'project\(DunmarrowEditor VERSION ([0-9.]+)', f.read()).group(1)
+        owed = ['LICENSE.txt', 'THIRD-PARTY-NOTICES.txt', f'dunmarrow-editor-{version}-web-source.tar']
+        for size in ((1024, 768), (1366, 657), (640, 480)):
+            with self.subTest(size=size):
+                self.fresh_page(size=size)
+                line = self.page.evaluate("""(() => {
+                    const line = document.getElementById('owed').getBoundingClientRect();
+                    const frame = %s.querySelector('.qt-window').getBoundingClientRect();
+                    return [line.top, line.bottom, line.left, line.right,
+                            document.documentElement.scrollHeight, frame.top, frame.bottom];
+                })()""" % SHADOW)
+                top, bottom, left, right, page_bottom, window_top, window_bottom = line
+                # At the foot of the page, across it, one line high; the window above it.
+                self.assertEqual((bottom, left), (page_bottom, 0))
+                self.assertGreaterEqual(right, size[0])
+                self.assertGreater(bottom - top, 10)
+                self.assertLessEqual(window_bottom, top)
+                self.assertGreaterEqual(window_top, 0)
+        said = self.page.evaluate("""(() => {
+            const line = document.getElementById('owed');
+            return [line.textContent.replace(/\\s+/g, ' '),
+                    [...line.querySelectorAll('a')].map((a) => a.getAttribute('href'))];
+        })()""")
+        self.assertEqual(said, ['Licence and source: licence \u00b7 third-party notices \u00b7 '
+                                'source archive', owed])
+        for name in owed:
+            with self.subTest(name=name):
+                self.assertTrue(os.path.isfile(os.path.join(SITE, name)))
+                status = self.page.evaluate(
+                    f"fetch({name!r}, {{ method: 'HEAD', cache: 'no-store' }}).then((r) => r.status)",
+                    wait=True)
+                self.assertEqual(status, 200)
+                self.assertIn('/' + name, self.server.paths)
+
     def test_a_cancelled_file_system_picker_opens_nothing(self):
         # With the File System Access API the page shows its picker, which headless Chromium
         # cancels at once: nothing is loaded, nothing said, and Save has nowhere to write.
@@ -589,6 +750,9 @@ class PageTest(unittest.TestCase):
         self.page.wait_for("document.getElementById('note').textContent =="
                            " 'The editor was closed. Reload the page to start it again.'")
         self.assertFalse(self.page.evaluate("!!document.getElementById('screen')"))
+        # The licence line stays.
+        self.assertTrue(self.page.evaluate("document.getElementById('owed').textContent"
+                                           ".startsWith('Licence and source')"))
 
     def test_nothing_kept_and_only_the_pages_files_fetched(self):
         kept = self.page.evaluate(

@@ -15,13 +15,13 @@
         return;
     }
 
-    let downloadSaid = false;
+    // Each Save that this browser can only hand over as a download says which file it was: the
+    // browser puts it among its downloads (renamed, e.g. "hero(1).tpw", when a file of that name
+    // is there already), and the player has to move it over the old one.
     window.addEventListener('dunmarrow-download', (event) => {
-        if (!downloadSaid) {
-            downloadSaid = true;
-            say('This browser saves by downloading: the downloaded file "' + event.detail +
-                '" replaces your old character file.');
-        }
+        say('The character was downloaded as "' + event.detail + '". To keep it, put the ' +
+            'downloaded file (the browser may have changed its name) in place of your old ' +
+            'character file.');
     });
     const closed = () => {
         screen.remove();
