@@ -37,7 +37,11 @@ set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${DUNMARROW_DISPLAY_NAME})
 set(CPACK_DUNMARROW_STRIP ${CMAKE_STRIP})
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip.cmake)
+# The installer carries notices and a bill of its own, which also name its own code and the
+# uninstaller it writes (scripts/windows writes them into notices-installer/).
+set(CPACK_DUNMARROW_INSTALLER_NOTICES ${CMAKE_BINARY_DIR}/notices-installer)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/installer-notices.cmake
+    ${CMAKE_CURRENT_LIST_DIR}/strip.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/repack-zip.cmake)
 # The installer (windows/NSIS.template.in): for the user who runs it, without administrator
 # rights, into their own programs folder, with a Start-menu entry and an uninstaller.

@@ -18,28 +18,127 @@ runtime_files() {
     done
 }
 
+# mingw-w64's C runtime is in every program and library mingw-w64 builds: their start-up code
+# (crt2.o or dllcrt2.o, libmingw32.a and what these take from libmingwex.a) is linked into each.
+# A file holds it when it holds the runtime's message on a relocation it cannot make, which
+# libmingw32.a's pseudo-reloc.c writes: the editor, Qt's libraries and plugins, the compiler's
+# runtime libraries and NSIS's System.dll do; NSIS's stub, which has no C runtime, does not.
+CRT_MARKER="Mingw-w64 runtime failure"
+
+# crt_library: the runtime's libmingw32.a, as the notices name it for each file that holds the
+# runtime (its package is mingw-w64's); it holds the message, or the notices could not tell.
+crt_library() {
+    local library
+    library="$(readlink -f "$(x86_64-w64-mingw32-g++-posix -print-file-name=libmingw32.a)")"
+    grep -qaF "$CRT_MARKER" "$library" ||
+        { echo "$library lacks the C runtime's message \"$CRT_MARKER\": the notices cannot tell which files hold the runtime" >&2; return 1; }
+    echo "$library"
+}
+
+holds_crt() { grep -qaF "$CRT_MARKER" "$1"; }
+
+# The installer's own code: NSIS's stub for its compressor and processor (LZMA, CPack's, and
+# 64-bit Windows: packaging/windows/NSIS.template.in), which is also the uninstaller it writes;
+# and the plug-ins its script calls, which it unpacks into a temporary folder when it runs:
+# System.dll, which FileFunc's GetSize calls. The uninstaller's part of the script calls none.
+# After packing, check_installer_code holds these against the script CPack made.
+NSIS_STUB=/usr/share/nsis/Stubs/lzma-amd64-unicode
+NSIS_PLUGINS=/usr/share/nsis/Plugins/amd64-unicode
+INSTALLER_PLUGINS=(System.dll)
+UNINSTALLER_PLUGINS=()
+
 # write_notices BUILD: installs what BUILD packs into a folder of its own, strips it as CPack does
-# (packaging/windows/strip.cmake) and writes BUILD/notices/: the notices of every part shipped and
-# the bill of materials (scripts/lib/notices), which the packages then carry. Stops, naming it, at
-# a file that no part claims or a licence without its text.
+# (packaging/windows/strip.cmake) and writes the notices of every part shipped and the bill of
+# materials (scripts/lib/notices): BUILD/notices/ for the zip, BUILD/notices-installer/ for the
+# installer, which also holds its own code and writes the uninstaller (the packages then carry
+# them: packaging/windows/installer-notices.cmake). Stops, naming it, at a file that no part
+# claims or a licence without its text. With qt_patches set (a folder with the kit's
+# KIT-PATCHES.txt and each patch it lists), the notices name the patches applied to Qt.
 write_notices() {
-    local folder=$1 stage="$1/notices-stage" version claims=() file
-    rm -rf "$folder/notices" "$stage"
+    local folder=$1 stage="$1/notices-stage" version crt claims=() file installer plugin
+    rm -rf "$folder/notices" "$folder/notices-installer" "$stage"
     cmake --install "$folder" --prefix "$stage" >/dev/null
     cmake -DCPACK_TEMPORARY_INSTALL_DIRECTORY="$stage" \
         -DCPACK_DUNMARROW_STRIP="$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$folder/CMakeCache.txt")" \
         -P "$root/packaging/windows/strip.cmake"
     version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$folder/CMakeCache.txt")"
+    crt="$(crt_library)" || { rm -rf "$stage"; return 1; }
     while read -r file; do claims+=(--debian-file "$file"); done < <(runtime_files)
-    "$root/scripts/lib/notices" --folder "$stage" --out "$folder/notices" \
+    while read -r file; do
+        ! holds_crt "$stage/$file" || claims+=(--debian-file "$file=$crt")
+    done < <(cd "$stage" && find . -type f \( -iname '*.exe' -o -iname '*.dll' \) -printf '%P\n' | LC_ALL=C sort)
+    notices_of "$folder" "$version" "$stage" notices "${claims[@]}" || { rm -rf "$stage"; return 1; }
+    # The installer holds the same files, its own code, and writes the uninstaller.
+    installer="dunmarrow-editor-$version-windows-x64.exe"
+    claims+=(--outside "$installer=the installer itself: NSIS's stub, the plug-ins its script calls and the files above, compressed"
+        --outside "Uninstall.exe=written by the installer when it installs: NSIS's stub with the uninstaller's script"
+        --debian-file "$installer=$NSIS_STUB" --debian-file "Uninstall.exe=$NSIS_STUB")
+    for plugin in "${INSTALLER_PLUGINS[@]}"; do
+        claims+=(--debian-file "$installer=$NSIS_PLUGINS/$plugin")
+        ! holds_crt "$NSIS_PLUGINS/$plugin" || claims+=(--debian-file "$installer=$crt")
+    done
+    for plugin in "${UNINSTALLER_PLUGINS[@]}"; do
+        claims+=(--debian-file "Uninstall.exe=$NSIS_PLUGINS/$plugin")
+        ! holds_crt "$NSIS_PLUGINS/$plugin" || claims+=(--debian-file "Uninstall.exe=$crt")
+    done
+    notices_of "$folder" "$version" "$stage" notices-installer "${claims[@]}" ||
+        { rm -rf "$stage" "$folder/notices"; return 1; }
+    rm -rf "$stage"
+}
+
+# notices_of BUILD VERSION STAGE NAME CLAIM...: the notices and the bill of the files in STAGE,
+# into BUILD/NAME (and what they name into BUILD/NAME.log).
+notices_of() {
+    local folder=$1 version=$2 stage=$3 name=$4 patches=()
+    shift 4
+    [ -z "${qt_patches:-}" ] || patches=(--qt-patches "$qt_patches")
+    "$root/scripts/lib/notices" --folder "$stage" --out "$folder/$name" \
         --name "Dunmarrow Editor" --bom-name dunmarrow-editor --version "$version" \
         --licence GPL-3.0-or-later --supplier "The Dunmarrow Editor team" \
         --own dunmarrow-editor.exe --own LICENSE.txt \
         --source-note "$(source_note "$version")" \
-        --qt-kit "$kit" --qt-source "$qt_source" \
-        --debian-runtime "$root/packaging/windows/runtime.json" "${claims[@]}" >"$folder/notices.log" ||
-        { rm -rf "$stage" "$folder/notices"; return 1; }
-    rm -rf "$stage"
+        --qt-kit "$kit" --qt-source "$qt_source" --qt-source-version "$QT_KIT_SOURCE_VERSION" "${patches[@]}" \
+        --debian-runtime "$root/packaging/windows/runtime.json" "$@" >"$folder/$name.log" ||
+        { rm -rf "${folder:?}/${name:?}"; return 1; }
+}
+
+# check_installer_code SCRIPT: the installer CPack made from SCRIPT (its project.nsi) holds the
+# code its notices name: NSIS's stub for the compressor and processor the script sets, and the
+# plug-ins the installer's and the uninstaller's parts of it call (makensis -PPO: the script as
+# NSIS reads it, every include and macro in place).
+check_installer_code() {
+    local found expected
+    found="$(makensis -PPO "$1" 2>/dev/null | awk '
+        function unquoted(s) { gsub(/"/, "", s); return s }
+        $1 == "Target" { target = unquoted($2) }
+        $1 == "SetCompressor" {
+            solid = ""
+            for (i = 2; i <= NF; i++) if ($i == "/SOLID") solid = "_solid"; else if ($i !~ /^\//) compressor = unquoted($i)
+        }
+        $1 == "Section" {
+            for (i = 2; i <= NF && $i ~ /^\//; i++) {}
+            name = unquoted($i); sub(/^[-!]/, "", name)
+            un = (name == "Uninstall" || name ~ /^un\./)
+        }
+        $1 == "Function" { un = (unquoted($2) ~ /^un\./) }
+        $1 == "SectionEnd" || $1 == "FunctionEnd" { un = 0 }
+        $1 ~ /^[A-Za-z0-9_]+::[A-Za-z0-9_]+$/ {
+            split($1, call, "::")
+            print (un ? "uninstaller " : "installer ") call[1] ".dll"
+        }
+        END { print "stub " compressor solid "-" target }' | LC_ALL=C sort -u)" ||
+        { echo "makensis could not read $1" >&2; return 1; }
+    expected="$( { echo "stub $(basename "$NSIS_STUB")"
+        for plugin in "${INSTALLER_PLUGINS[@]}"; do echo "installer $plugin"; done
+        for plugin in "${UNINSTALLER_PLUGINS[@]}"; do echo "uninstaller $plugin"; done; } | LC_ALL=C sort -u)"
+    [ "$found" = "$expected" ] || {
+        echo "The installer does not hold the code its notices name (NSIS_STUB, INSTALLER_PLUGINS and" \
+            "UNINSTALLER_PLUGINS in scripts/lib/windows-notices.sh): $(comm -3 <(echo "$expected") <(echo "$found") |
+                sed 's/^\t\(.*\)/\1 is in it, not named/; /not named$/!s/$/ is named, not in it/' | paste -sd';' | sed 's/;/; /g')" >&2
+        return 1
+    }
+    echo "  the installer holds NSIS's stub $(basename "$NSIS_STUB") and the plug-ins ${INSTALLER_PLUGINS[*]:-none}" \
+        "(the uninstaller: ${UNINSTALLER_PLUGINS[*]:-none}), as its notices name"
 }
 
 # What the notices say of the source.
@@ -54,18 +153,22 @@ EOF
 }
 
 # The bills of materials are valid CycloneDX 1.6 (the schema that Debian's python3-cyclonedx-lib
-# carries), name every file the zip ships with its checksum, and come out the same bytes when
-# written a second time.
+# carries); the zip's names every file the zip ships with its checksum, the installer's is the one
+# written for it (check_installer holds it against the files the installer installs); both come out
+# the same bytes when written a second time.
 check_boms() {
     "$root/scripts/lib/check-bom" "${zip[0]}.cdx.json" "${zip[0]}"
-    cmp -s "${zip[0]}.cdx.json" "${installer[0]}.cdx.json" ||
-        { echo "the zip's and the installer's bills of materials differ" >&2; exit 1; }
-    local again="$build/notices-again"
+    cmp -s "${installer[0]}.cdx.json" "$build/notices-installer/dunmarrow-editor.cdx.json" ||
+        { echo "the installer's bill of materials is not the one written for it" >&2; exit 1; }
+    local again="$build/notices-again" name
     rm -rf "$again"
-    cp -r "$build/notices" "$again"
+    mkdir -p "$again"
+    cp -r "$build/notices" "$build/notices-installer" "$again/"
     write_notices "$build"
-    cmp "$build/notices/dunmarrow-editor.cdx.json" "$again/dunmarrow-editor.cdx.json" ||
-        { echo "the bill of materials differs when written twice" >&2; exit 1; }
+    for name in notices notices-installer; do
+        cmp "$build/$name/dunmarrow-editor.cdx.json" "$again/$name/dunmarrow-editor.cdx.json" ||
+            { echo "the bill of materials in $name differs when written twice" >&2; exit 1; }
+    done
     rm -rf "$again"
     echo "  written twice, the same bytes"
 }
