@@ -21,7 +21,7 @@ link_inputs() {
 # build the linker's map names; anything else stops it, as a shipped file that no part claims
 # or a licence without its text does (scripts/lib/notices), leaving the site without notices.
 web_notices() {
-    local folder=$1 site="$1/site" map="$1/build/link.map" input claims=() linked=() scripts=()
+    local folder=$1 site="$1/site" map="$1/build/link.map" input claims=() linked=() scripts=() patches=()
     [ -s "$map" ] || { echo "No linker's map $map: the notices cannot say what the program holds" >&2; return 1; }
     rm -rf "$folder/notices" "$site/LICENSE.txt" "$site/THIRD-PARTY-NOTICES.txt" "$site/dunmarrow-editor.cdx.json"
     while read -r input; do
@@ -42,6 +42,8 @@ web_notices() {
     # program's JavaScript from its runtime (preamble.js and the libraries beside it).
     claims+=(--qt-part-of "qtloader.js=plugins/platforms/qtloader.js"
         --debian-file "dunmarrow-editor.js=/usr/share/emscripten/src/preamble.js")
+    # The patches applied to Qt's source, named with the files they change.
+    [ -z "${qt_patches:-}" ] || patches=(--qt-patches "$qt_patches")
     cp "$root/LICENSE" "$site/LICENSE.txt"
     chmod 644 "$site/LICENSE.txt"
     "$root/scripts/lib/notices" --folder "$site" --out "$folder/notices" \
@@ -52,7 +54,7 @@ web_notices() {
         --own page.css --own icon.png --own LICENSE.txt \
         --source-note "$(web_source_note)" \
         --source-archive "dunmarrow-editor-$version-web-source.tar" \
-        --qt-kit "$kit" --qt-source "$qt_source" \
+        --qt-kit "$kit" --qt-source "$qt_source" --qt-source-version "$QT_KIT_SOURCE_VERSION" "${patches[@]}" \
         --debian-runtime "$root/packaging/web/runtime.json" "${claims[@]}" >"$folder/notices.log" ||
         { rm -rf "$folder/notices" "$site/LICENSE.txt"; return 1; }
     cp "$folder/notices/THIRD-PARTY-NOTICES.txt" "$folder/notices/dunmarrow-editor.cdx.json" "$site/"

@@ -3,7 +3,7 @@
 # materials (scripts/lib/notices), which the packages carry and which lie beside them, checked; and
 # the source archive beside them. Phases of scripts/windows, which sources this after
 # scripts/lib/windows-kit.sh; they read its root, kit, build, packages, zip and installer, and set
-# qt_dsc, qt_source and source_archive.
+# qt_dsc, qt_source, qt_patches (fetch_qt_source) and source_archive.
 
 # Debian's source package of the kit's Qt (scripts/lib/qt-kit.sh), kept in build/windows-kit.
 fetch_qt_source() {
