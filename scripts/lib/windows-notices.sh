@@ -57,12 +57,14 @@ UNINSTALLER_PLUGINS=()
 write_notices() {
     local folder=$1 stage="$1/notices-stage" version crt claims=() file installer plugin
     rm -rf "$folder/notices" "$folder/notices-installer" "$stage"
+    program_claims "$folder" >/dev/null || return 1
     cmake --install "$folder" --prefix "$stage" >/dev/null
     cmake -DCPACK_TEMPORARY_INSTALL_DIRECTORY="$stage" \
         -DCPACK_DUNMARROW_STRIP="$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$folder/CMakeCache.txt")" \
         -P "$root/packaging/windows/strip.cmake"
     version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$folder/CMakeCache.txt")"
     crt="$(crt_library)" || { rm -rf "$stage"; return 1; }
+    while read -r file; do claims+=("$file"); done < <(program_claims "$folder")
     while read -r file; do claims+=(--debian-file "$file"); done < <(runtime_files)
     while read -r file; do
         ! holds_crt "$stage/$file" || claims+=(--debian-file "$file=$crt")
@@ -84,6 +86,25 @@ write_notices() {
     notices_of "$folder" "$version" "$stage" notices-installer "${claims[@]}" ||
         { rm -rf "$stage" "$folder/notices"; return 1; }
     rm -rf "$stage"
+}
+
+# program_claims BUILD: what the editor's program holds besides its own code, as the linker's map
+# shows it (BUILD/dunmarrow-editor.map, packaging/windows/windows.cmake): a static library of the
+# kit (its entry point) as --qt-contains, a file of this system (the C runtime, libgcc) as
+# --debian-file, one argument a line. The libraries it loads are not in it: their import
+# libraries only give it the calls into them.
+program_claims() {
+    local folder=$1 map="$1/dunmarrow-editor.map" inputs input linked=()
+    [ -s "$map" ] || { echo "No linker's map $map: the notices cannot say what the program holds" >&2; return 1; }
+    inputs="$("$root/scripts/lib/link-inputs" "$map" "$folder")" || return 1
+    while read -r input; do
+        case $input in
+        "$kit"/*) linked+=("${input#"$kit"/}") ;;
+        "$folder"/*) ;;
+        /*) printf '%s\n' --debian-file "dunmarrow-editor.exe=$input" ;;
+        esac
+    done <<<"$inputs"
+    [ "${#linked[@]}" = 0 ] || printf '%s\n' --qt-contains "dunmarrow-editor.exe=$(IFS=,; echo "${linked[*]}")"
 }
 
 # notices_of BUILD VERSION STAGE NAME CLAIM...: the notices and the bill of the files in STAGE,
