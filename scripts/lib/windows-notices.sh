@@ -168,8 +168,8 @@ source_note() {
 The corresponding source of this package is in dunmarrow-editor-$1-windows-x64-source.tar,
 published beside it: the editor's source at the commit it was built from, Debian's source package
 of Qt (qt6-base $QT_KIT_SOURCE_VERSION) and the recipe of the Qt build the package carries, with a
-README on rebuilding the package from them. The source of the mingw-w64 runtime libraries is
-Debian's, as each part below says.
+README on rebuilding the package from them. The source of the parts that Debian built (the
+mingw-w64 and GCC runtimes, and NSIS's code in the installer) is Debian's, as each part below says.
 EOF
 }
 
