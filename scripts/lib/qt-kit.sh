@@ -53,6 +53,26 @@ qt_kit_done() {
     echo "$2"
 }
 
+# qt_kit_take CACHE KIT VERSION ARCHIVE BUILD...: prints KIT, the kit of that Qt version in CACHE,
+# after making it if needed: taken as it is when an earlier run left it there from what is given
+# now (qt_kit_key); unpacked from ARCHIVE once it matches its .sha256; and where there is no
+# ARCHIVE, built from $qt_source by the command BUILD.... Each way ends by checking the kit's
+# version and its KIT-PATCHES.txt (qt_kit_done).
+qt_kit_take() {
+    local cache=$1 kit=$2 version=$3 archive=$4 key
+    shift 4
+    key="$(qt_kit_key "$archive")"
+    qt_kit_ready "$cache" "$kit" "$version" "$key" && qt_kit_patches_check "$kit" && return 0
+    rm -rf "$kit" "$cache/kit-ready"
+    if [ -f "$archive" ]; then
+        qt_kit_unpack "$archive" "$cache" || return 1
+    else
+        echo "No ready Qt kit: building Qt $version from Debian's qt6-base source ($(basename "$archive") is not there)" >&2
+        "$@" >&2 || return 1
+    fi
+    qt_kit_done "$cache" "$kit" "$version" "$key" || { rm -rf "$kit"; return 1; }
+}
+
 # qt_kit_patches_check KIT: the kit's KIT-PATCHES.txt lists exactly the patches that were applied
 # here to Debian's source ($qt_patches/KIT-PATCHES.txt: every upstream fix of Debian's series and
 # the kit's own patches), each with the same SHA-256: a kit without a fix the editor expects, or
@@ -240,6 +260,22 @@ source_folder() {
         return 1
     fi
     echo "$commit"
+}
+
+# source_rebuild VERSION KIT-VARIABLE ARCHIVE SCRIPT: the commands a source archive's README gives
+# for rebuilding from the archive's own files: the editor's source unpacked and committed (the
+# scripts take the packages' time from the commit, unless SOURCE_DATE_EPOCH is set, as here), and
+# SCRIPT run with Debian's source of Qt from qt6-base/ and the kit's archive, or only its folder,
+# qt-kit/, named by KIT-VARIABLE. .ci/source-rebuild runs them as the README prints them.
+source_rebuild() {
+    cat <<EOF
+    tar -xzf dunmarrow-editor-$1.tar.gz
+    cd dunmarrow-editor-$1
+    git init -q && git add -A
+    git -c user.name=rebuild -c user.email=rebuild@localhost commit -qm source
+    SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH DUNMARROW_QT_SOURCE="\$PWD/../qt6-base" \\
+        $2="\$PWD/../qt-kit/$3" $4
+EOF
 }
 
 # source_tar PARENT NAME ARCHIVE: PARENT/NAME as a plain tar (its files are compressed already),

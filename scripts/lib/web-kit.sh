@@ -35,20 +35,10 @@ web_kit_source() {
     qt_source_unpacked "$2" "$(dirname "$(web_kit_archive "$1")")/patches" "${WEB_KIT_OWN_PATCHES[@]}"
 }
 
+# About 40 minutes on 2 cores when it builds the kit.
 web_kit() {
-    local root=$1 cache=$2
-    local kit="$cache/qt6-wasm" archive key
-    archive="$(web_kit_archive "$root")"
-    key="$(qt_kit_key "$archive")"
-    qt_kit_ready "$cache" "$kit" "$WEB_KIT_QT_VERSION" "$key" && qt_kit_patches_check "$kit" && return 0
-    rm -rf "$kit" "$cache/kit-ready"
-    if [ -f "$archive" ]; then
-        qt_kit_unpack "$archive" "$cache" || return 1
-    else
-        echo "No ready Qt kit for WebAssembly: building Qt $WEB_KIT_QT_VERSION from Debian's qt6-base source (about 40 minutes)" >&2
-        web_kit_build "$kit" "$cache/kit-work" >&2 || return 1
-    fi
-    qt_kit_done "$cache" "$kit" "$WEB_KIT_QT_VERSION" "$key" || { rm -rf "$kit"; return 1; }
+    qt_kit_take "$2" "$2/qt6-wasm" "$WEB_KIT_QT_VERSION" "$(web_kit_archive "$1")" \
+        web_kit_build "$2/qt6-wasm" "$2/kit-work"
 }
 
 # web_kit_build OUTPUT WORK: builds the kit from $qt_source into OUTPUT, as the kit's recipe

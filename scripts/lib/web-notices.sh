@@ -133,12 +133,7 @@ THIRD-PARTY-NOTICES.txt names ("apt-get source emscripten=VERSION").
 To rebuild the page, on Debian 13 (or on Debian 12, which builds in a fresh Debian 13 root), as
 root or with sudo, from the folder this README is in:
 
-    tar -xzf dunmarrow-editor-$version.tar.gz
-    cd dunmarrow-editor-$version
-    git init -q && git add -A
-    git -c user.name=rebuild -c user.email=rebuild@localhost commit -qm source
-    SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH DUNMARROW_QT_SOURCE="\$PWD/../qt6-base" \\
-        DUNMARROW_WEB_KIT="\$PWD/../qt-kit/qt-$WEB_KIT_QT_VERSION-wasm.tar.xz" scripts/web
+$(source_rebuild "$version" DUNMARROW_WEB_KIT "qt-$WEB_KIT_QT_VERSION-wasm.tar.xz" scripts/web)
 
 scripts/web installs what it needs from Debian's packages. With no kit archive in qt-kit/, it
 builds the Qt kit from qt6-base/ here (nothing is fetched: about 40 minutes), applying the patches

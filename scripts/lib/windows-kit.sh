@@ -37,20 +37,10 @@ windows_kit_source() {
     qt_source_unpacked "$2" "$(dirname "$(windows_kit_archive "$1")")/patches"
 }
 
+# About 30 minutes on 2 cores when it builds the kit.
 windows_kit() {
-    local root=$1 cache=$2
-    local kit="$cache/qt6" archive key
-    archive="$(windows_kit_archive "$root")"
-    key="$(qt_kit_key "$archive")"
-    qt_kit_ready "$cache" "$kit" "$QT_KIT_VERSION" "$key" && qt_kit_patches_check "$kit" && return 0
-    rm -rf "$kit" "$cache/kit-ready"
-    if [ -f "$archive" ]; then
-        qt_kit_unpack "$archive" "$cache" || return 1
-    else
-        echo "No ready Qt kit: building Qt $QT_KIT_VERSION from Debian's qt6-base source (about 30 minutes)" >&2
-        windows_kit_build "$root" "$kit" "$cache/kit-work" >&2 || return 1
-    fi
-    qt_kit_done "$cache" "$kit" "$QT_KIT_VERSION" "$key" || { rm -rf "$kit"; return 1; }
+    qt_kit_take "$2" "$2/qt6" "$QT_KIT_VERSION" "$(windows_kit_archive "$1")" \
+        windows_kit_build "$1" "$2/qt6" "$2/kit-work"
 }
 
 # windows_kit_build ROOT OUTPUT WORK: builds the kit from $qt_source into OUTPUT, with the list of

@@ -239,12 +239,7 @@ names the Debian source package and version each was built from ("apt-get source
 To rebuild the packages, on Debian 13 (or on Debian 12, which builds in a fresh Debian 13 root),
 as root or with sudo, from the folder this README is in:
 
-    tar -xzf dunmarrow-editor-$1.tar.gz
-    cd dunmarrow-editor-$1
-    git init -q && git add -A
-    git -c user.name=rebuild -c user.email=rebuild@localhost commit -qm source
-    SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH DUNMARROW_QT_SOURCE="\$PWD/../qt6-base" \\
-        DUNMARROW_WINDOWS_KIT="\$PWD/../qt-kit/qt-$QT_KIT_VERSION-mingw-w64-x86_64.tar.xz" scripts/windows
+$(source_rebuild "$1" DUNMARROW_WINDOWS_KIT "qt-$QT_KIT_VERSION-mingw-w64-x86_64.tar.xz" scripts/windows)
 
 scripts/windows installs what it needs from Debian's packages. With no kit archive in qt-kit/, it
 builds the Qt kit from qt6-base/ here (nothing is fetched: about 30 minutes), applying the patches
