@@ -106,7 +106,8 @@ qt_source_package() {
     fi
     rm -rf "$folder"
     if [ -n "${DUNMARROW_QT_SOURCE:-}" ]; then
-        local given="$DUNMARROW_QT_SOURCE/$(basename "$dsc")"
+        local given
+        given="$DUNMARROW_QT_SOURCE/$(basename "$dsc")"
         [ -f "$given" ] ||
             { echo "No $(basename "$dsc") in $DUNMARROW_QT_SOURCE (DUNMARROW_QT_SOURCE)" >&2; return 1; }
         qt_source_package_copy "$given" "$folder" 2>/dev/null
