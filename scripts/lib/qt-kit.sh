@@ -26,9 +26,10 @@ qt_kit_key() {
 }
 
 # qt_kit_ready CACHE KIT VERSION KEY: prints KIT when an earlier run left it ready, made from what
-# KEY names; otherwise clears the way for a new one and fails.
+# KEY names and with the patches applied here; otherwise clears the way for a new one and fails.
 qt_kit_ready() {
-    if [ -f "$1/kit-ready" ] && [ "$(cat "$1/kit-ready")" = "$4" ] && qt_kit_version_ok "$2" "$3"; then
+    if [ -f "$1/kit-ready" ] && [ "$(cat "$1/kit-ready")" = "$4" ] && qt_kit_version_ok "$2" "$3" &&
+        qt_kit_patches_check "$2" 2>/dev/null; then
         echo "$2"
         return 0
     fi
@@ -62,8 +63,7 @@ qt_kit_take() {
     local cache=$1 kit=$2 version=$3 archive=$4 key
     shift 4
     key="$(qt_kit_key "$archive")"
-    qt_kit_ready "$cache" "$kit" "$version" "$key" && qt_kit_patches_check "$kit" && return 0
-    rm -rf "$kit" "$cache/kit-ready"
+    qt_kit_ready "$cache" "$kit" "$version" "$key" && return 0
     if [ -f "$archive" ]; then
         qt_kit_unpack "$archive" "$cache" || return 1
     else
