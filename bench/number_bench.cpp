@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "record_layout.h"
 #include "number.h"
+#include "record_layout.h"
 
 namespace {
 

@@ -187,7 +187,7 @@ void openInTurns(benchmark::State& state, Side timed) {
             return editor.form->game() == Game::Two;
         },
         [&] {
-            const dunmarrow::Outcome<dunmarrow::Character> loaded =
+            const dunmarrow::Result<dunmarrow::Character, dunmarrow::Failure> loaded =
                 dunmarrow::loadCharacter(dunmarrow::systemPath(paths[bareNext]), Game::Two);
             bareNext ^= 1;
             if (loaded.ok()) {

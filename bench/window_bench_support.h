@@ -18,8 +18,10 @@ class PathInteraction : public dunmarrow::UserInteraction {
 public:
     QString path;
 
-    QString chooseCharacterFile() override { return path; }
-    void showMessage(QMessageBox::Icon, const QString& text, const QString&) override {
+    void chooseCharacterFile(Chosen chosen) override {
+        chosen(dunmarrow::CharacterFile{path, dunmarrow::systemPath(path)});
+    }
+    void showMessage(QMessageBox::Icon, const QString& text, const QString&, Closed) override {
         qFatal("unexpected message: %s", qPrintable(text));
     }
     QDate today() const override { return QDate(2026, 1, 1); }

@@ -48,8 +48,8 @@ public:
     const Bytes& bytes() const { return bytes_; }
     bool isOpen() const { return open_; }
 
-    dunmarrow::SystemResult<FileHandle> open(const std::filesystem::path& /*path*/,
-                                             OpenMode mode) override {
+    dunmarrow::Result<FileHandle, dunmarrow::SystemError> open(
+        const std::filesystem::path& /*path*/, OpenMode mode) override {
         if (open_) {
             std::fprintf(stderr, "the file was opened while open\n");
             std::abort();
@@ -61,15 +61,16 @@ public:
         writable_ = mode == OpenMode::Patch;
         return kHandle;
     }
-    dunmarrow::SystemResult<dunmarrow::FileInfo> query(FileHandle file) override {
+    dunmarrow::Result<dunmarrow::FileInfo, dunmarrow::SystemError> query(FileHandle file) override {
         checkOpen(file);
         if (interrupted()) {
             return interruption();
         }
         return dunmarrow::FileInfo{true, bytes_.size()};
     }
-    dunmarrow::SystemResult<std::size_t> readAt(FileHandle file, std::span<unsigned char> buffer,
-                                                std::uint64_t offset) override {
+    dunmarrow::Result<std::size_t, dunmarrow::SystemError> readAt(FileHandle file,
+                                                                  std::span<unsigned char> buffer,
+                                                                  std::uint64_t offset) override {
         checkOpen(file);
         if (interrupted()) {
             return interruption();
@@ -82,9 +83,8 @@ public:
         std::memcpy(buffer.data(), bytes_.data() + at, length);
         return length;
     }
-    dunmarrow::SystemResult<std::size_t> writeAt(FileHandle file,
-                                                 std::span<const unsigned char> bytes,
-                                                 std::uint64_t offset) override {
+    dunmarrow::Result<std::size_t, dunmarrow::SystemError> writeAt(
+        FileHandle file, std::span<const unsigned char> bytes, std::uint64_t offset) override {
         checkOpen(file);
         if (!writable_) {
             return SystemError{SystemError::Kind::Failed, EBADF, "opened for reading"};
@@ -101,14 +101,14 @@ public:
         std::memcpy(bytes_.data() + offset, bytes.data(), length);
         return length;
     }
-    dunmarrow::SystemResult<dunmarrow::Done> flush(FileHandle file) override {
+    dunmarrow::Result<dunmarrow::Done, dunmarrow::SystemError> flush(FileHandle file) override {
         checkOpen(file);
         if (interrupted()) {
             return interruption();
         }
         return dunmarrow::Done{};
     }
-    dunmarrow::SystemResult<dunmarrow::Done> close(FileHandle file) override {
+    dunmarrow::Result<dunmarrow::Done, dunmarrow::SystemError> close(FileHandle file) override {
         checkOpen(file);
         open_ = false;
         return dunmarrow::Done{};
@@ -144,20 +144,20 @@ private:
 
 void checkGame(const Bytes& file, Game game, std::uint32_t seed) {
     MemoryFile original(file, seed);
-    const dunmarrow::Outcome<dunmarrow::Character> loaded =
+    const dunmarrow::Result<dunmarrow::Character, dunmarrow::Failure> loaded =
         dunmarrow::loadCharacter("original", game, original);
     require(!original.isOpen(), "the load left the file open", game);
     require(original.bytes() == file, "the load changed the file", game);
 
     if (!loaded.ok()) {
-        require(loaded.fileError()->kind == dunmarrow::FileErrorKind::TooShort &&
+        require(dunmarrow::fileErrorOf(loaded)->kind == dunmarrow::FileErrorKind::TooShort &&
                     file.size() < dunmarrow::testing::formatOf(game).recordSize,
                 "a whole record did not load", game);
         MemoryFile copy(file, seed + 1);
         const auto refused = dunmarrow::saveCharacter("copy", game, Character{}, copy);
-        require(refused.fileError() != nullptr &&
-                    refused.fileError()->kind == dunmarrow::FileErrorKind::TooShort &&
-                    !refused.fileError()->fileMayBeChanged,
+        require(dunmarrow::fileErrorOf(refused) != nullptr &&
+                    dunmarrow::fileErrorOf(refused)->kind == dunmarrow::FileErrorKind::TooShort &&
+                    !dunmarrow::fileErrorOf(refused)->fileMayBeChanged,
                 "a file too short for a record was not refused", game);
         require(copy.bytes() == file && !copy.isOpen(), "a refused save changed the file", game);
         return;
@@ -189,7 +189,7 @@ void checkGame(const Bytes& file, Game game, std::uint32_t seed) {
     }
 
     MemoryFile saved(copy.bytes(), seed + 3);
-    const dunmarrow::Outcome<dunmarrow::Character> reloaded =
+    const dunmarrow::Result<dunmarrow::Character, dunmarrow::Failure> reloaded =
         dunmarrow::loadCharacter("copy", game, saved);
     require(reloaded.ok(), "the saved copy does not load", game);
     require(reloaded.value() == character, "the saved copy loads as another character", game);

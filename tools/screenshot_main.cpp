@@ -19,9 +19,15 @@ namespace {
 class PreparedFile : public dunmarrow::UserInteraction {
 public:
     explicit PreparedFile(QString path) : path_(std::move(path)) {}
-    QString chooseCharacterFile() override { return std::exchange(path_, QString()); }
-    void showMessage(QMessageBox::Icon, const QString& text, const QString&) override {
+    void chooseCharacterFile(Chosen chosen) override {
+        chosen(dunmarrow::CharacterFile{path_, dunmarrow::systemPath(path_)});
+    }
+    void showMessage(QMessageBox::Icon, const QString& text, const QString&,
+                     Closed closed) override {
         qWarning("%s", qPrintable(text));
+        if (closed) {
+            closed();
+        }
     }
     QDate today() const override { return QDate::currentDate(); }
 

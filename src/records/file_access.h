@@ -25,15 +25,12 @@ struct SystemError {
     std::string message;  // the system's own words for it, e.g. "No such file or directory"
 
     bool interrupted() const { return kind == Kind::Interrupted; }
+    bool operator==(const SystemError&) const = default;
 };
 
 // What a failure reported as an errno value is: EINTR an interruption, EISDIR a folder, ENOSPC,
 // EDQUOT and EFBIG no room, any other a failure.
 SystemError::Kind kindOfErrno(int code);
-
-// The value of a call (Done when it has none), or why it failed.
-template <typename Value>
-using SystemResult = Result<Value, SystemError>;
 
 // An open file, as the system names it (a descriptor or a handle); only the FileAccess that
 // opened it knows what it means.
@@ -59,18 +56,21 @@ public:
     virtual ~FileAccess() = default;
 
     // Opens an existing file; never creates one.
-    virtual SystemResult<FileHandle> open(const std::filesystem::path& path, OpenMode mode) = 0;
-    virtual SystemResult<FileInfo> query(FileHandle file) = 0;
+    virtual Result<FileHandle, SystemError> open(const std::filesystem::path& path,
+                                                 OpenMode mode) = 0;
+    virtual Result<FileInfo, SystemError> query(FileHandle file) = 0;
     // Read or write at an offset, without a file position; they may move fewer bytes than asked.
     // Reading 0 bytes means the end of the file.
-    virtual SystemResult<std::size_t> readAt(FileHandle file, std::span<unsigned char> buffer,
-                                             std::uint64_t offset) = 0;
-    virtual SystemResult<std::size_t> writeAt(FileHandle file, std::span<const unsigned char> bytes,
-                                              std::uint64_t offset) = 0;
+    virtual Result<std::size_t, SystemError> readAt(FileHandle file,
+                                                    std::span<unsigned char> buffer,
+                                                    std::uint64_t offset) = 0;
+    virtual Result<std::size_t, SystemError> writeAt(FileHandle file,
+                                                     std::span<const unsigned char> bytes,
+                                                     std::uint64_t offset) = 0;
     // Makes the written bytes durable on storage.
-    virtual SystemResult<Done> flush(FileHandle file) = 0;
+    virtual Result<Done, SystemError> flush(FileHandle file) = 0;
     // Releases the handle, whatever it reports; it must not be closed again.
-    virtual SystemResult<Done> close(FileHandle file) = 0;
+    virtual Result<Done, SystemError> close(FileHandle file) = 0;
 };
 
 // The real calls of this system.

@@ -22,7 +22,7 @@ SystemError lastError() {
     return SystemError{kind, code, std::system_category().message(code)};
 }
 
-SystemResult<Done> failedIf(bool failed) {
+Result<Done, SystemError> failedIf(bool failed) {
     if (failed) {
         return lastError();
     }
@@ -41,7 +41,7 @@ std::optional<off_t> fileOffset(std::uint64_t offset) {
     return static_cast<off_t>(offset);
 }
 
-SystemResult<std::size_t> transferred(ssize_t count) {
+Result<std::size_t, SystemError> transferred(ssize_t count) {
     if (count < 0) {
         return lastError();
     }
@@ -60,7 +60,8 @@ std::size_t clamped(std::size_t count) {
 
 class PosixFileAccess final : public FileAccess {
 public:
-    SystemResult<FileHandle> open(const std::filesystem::path& path, OpenMode mode) override {
+    Result<FileHandle, SystemError> open(const std::filesystem::path& path,
+                                         OpenMode mode) override {
         // O_NONBLOCK keeps a FIFO from blocking the open, O_NOCTTY keeps a terminal from
         // becoming ours, and without O_CREAT nothing is ever created.
         const int access = mode == OpenMode::Read ? O_RDONLY : O_RDWR;
@@ -71,7 +72,7 @@ public:
         return static_cast<FileHandle>(fd);
     }
 
-    SystemResult<FileInfo> query(FileHandle file) override {
+    Result<FileInfo, SystemError> query(FileHandle file) override {
         struct stat info {};
         if (::fstat(descriptor(file), &info) != 0) {
             return lastError();
@@ -80,8 +81,8 @@ public:
                         info.st_size < 0 ? 0 : static_cast<std::uint64_t>(info.st_size)};
     }
 
-    SystemResult<std::size_t> readAt(FileHandle file, std::span<unsigned char> buffer,
-                                     std::uint64_t offset) override {
+    Result<std::size_t, SystemError> readAt(FileHandle file, std::span<unsigned char> buffer,
+                                            std::uint64_t offset) override {
         const auto at = fileOffset(offset);
         if (!at) {
             return offsetTooLarge();
@@ -89,8 +90,8 @@ public:
         return transferred(::pread(descriptor(file), buffer.data(), clamped(buffer.size()), *at));
     }
 
-    SystemResult<std::size_t> writeAt(FileHandle file, std::span<const unsigned char> bytes,
-                                      std::uint64_t offset) override {
+    Result<std::size_t, SystemError> writeAt(FileHandle file, std::span<const unsigned char> bytes,
+                                             std::uint64_t offset) override {
         const auto at = fileOffset(offset);
         if (!at) {
             return offsetTooLarge();
@@ -100,7 +101,7 @@ public:
 
     // A save overwrites bytes inside the file without changing its size, so flushing the data
     // is enough to make it durable; the modification time need not be forced out with it.
-    SystemResult<Done> flush(FileHandle file) override {
+    Result<Done, SystemError> flush(FileHandle file) override {
 #if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
         return failedIf(::fdatasync(descriptor(file)) != 0);
 #else
@@ -109,7 +110,7 @@ public:
     }
 
     // Linux releases the descriptor even when close reports an error, EINTR included.
-    SystemResult<Done> close(FileHandle file) override {
+    Result<Done, SystemError> close(FileHandle file) override {
         return failedIf(::close(descriptor(file)) != 0);
     }
 };

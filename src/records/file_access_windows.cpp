@@ -44,7 +44,7 @@ SystemError lastError() {
     return failure(GetLastError());
 }
 
-SystemResult<Done> failedIf(bool failed) {
+Result<Done, SystemError> failedIf(bool failed) {
     if (failed) {
         return lastError();
     }
@@ -71,7 +71,8 @@ DWORD clamped(std::size_t count) {
 
 class WindowsFileAccess final : public FileAccess {
 public:
-    SystemResult<FileHandle> open(const std::filesystem::path& path, OpenMode mode) override {
+    Result<FileHandle, SystemError> open(const std::filesystem::path& path,
+                                         OpenMode mode) override {
         // OPEN_EXISTING never creates a file. Others may go on reading and writing the file
         // while it is open here (a game that keeps its character file open), but not delete it.
         // The handle is not inherited by programs started later.
@@ -92,7 +93,7 @@ public:
         return static_cast<FileHandle>(reinterpret_cast<std::intptr_t>(file));
     }
 
-    SystemResult<FileInfo> query(FileHandle file) override {
+    Result<FileInfo, SystemError> query(FileHandle file) override {
         // Devices (NUL, CON, COM1...) and pipes are not disk files.
         const DWORD type = GetFileType(handleOf(file));
         if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
@@ -111,8 +112,8 @@ public:
         return FileInfo{!folder, size};
     }
 
-    SystemResult<std::size_t> readAt(FileHandle file, std::span<unsigned char> buffer,
-                                     std::uint64_t offset) override {
+    Result<std::size_t, SystemError> readAt(FileHandle file, std::span<unsigned char> buffer,
+                                            std::uint64_t offset) override {
         OVERLAPPED position = at(offset);
         DWORD done = 0;
         if (!ReadFile(handleOf(file), buffer.data(), clamped(buffer.size()), &done, &position)) {
@@ -125,8 +126,8 @@ public:
         return static_cast<std::size_t>(done);
     }
 
-    SystemResult<std::size_t> writeAt(FileHandle file, std::span<const unsigned char> bytes,
-                                      std::uint64_t offset) override {
+    Result<std::size_t, SystemError> writeAt(FileHandle file, std::span<const unsigned char> bytes,
+                                             std::uint64_t offset) override {
         OVERLAPPED position = at(offset);
         DWORD done = 0;
         if (!WriteFile(handleOf(file), bytes.data(), clamped(bytes.size()), &done, &position)) {
@@ -135,11 +136,11 @@ public:
         return static_cast<std::size_t>(done);
     }
 
-    SystemResult<Done> flush(FileHandle file) override {
+    Result<Done, SystemError> flush(FileHandle file) override {
         return failedIf(!FlushFileBuffers(handleOf(file)));
     }
 
-    SystemResult<Done> close(FileHandle file) override {
+    Result<Done, SystemError> close(FileHandle file) override {
         return failedIf(!CloseHandle(handleOf(file)));
     }
 };

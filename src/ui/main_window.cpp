@@ -1,6 +1,8 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
+#include <memory>
 
 #include "busy_cursor.h"
 #include "character_form.h"
@@ -47,6 +50,7 @@ MainWindow::MainWindow(std::unique_ptr<UserInteraction> interaction, QWidget* pa
       ui_(std::make_unique<Ui::MainWindow>()),
       interaction_(interaction ? std::move(interaction)
                                : std::make_unique<DesktopInteraction>(this)) {
+    setFileAccess(systemFileAccess());
     ui_->setupUi(this);
     setWindowTitle(texts::kProgramTitle);
     form_ = ui_->centralwidget;
@@ -120,29 +124,83 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void MainWindow::open() {
-    const QString path = interaction_->chooseCharacterFile();
-    if (path.isEmpty()) {
-        return;  // cancelled: the character and the file it came from stay as they were
-    }
-    openFile(path);
+void MainWindow::setFileAccess(FileAccess& files) {
+    ownFiles_ = answeredAtOnce(files);
+    files_ = ownFiles_.get();
 }
 
-void MainWindow::openFile(const QString& path) {
-    const std::optional<Game> game = gameOfPath(path.toStdString());
-    if (!game) {
-        return;  // a path of neither game loads nothing and says nothing
+void MainWindow::setFileAccess(AsyncFileAccess& files) {
+    ownFiles_.reset();
+    files_ = &files;
+}
+
+void MainWindow::setBusy(bool busy) {
+    if (busy_ != busy) {
+        busy_ = busy;
+        emit busyChanged(busy);
     }
-    Outcome<LoadedFile> loaded = [&] {
-        const BusyCursor busy;
-        return loadFile(path, *game);
-    }();
-    if (!loaded.ok()) {
-        interaction_->showMessage(QMessageBox::Warning, texts::loadFailure(),
-                                  texts::loadFailureDetails(path, texts::reason(loaded.error())));
+}
+
+void MainWindow::tell(QMessageBox::Icon icon, const QString& text, const QString& details) {
+    setBusy(false);
+    interaction_->showMessage(icon, text, details, nullptr);
+}
+
+// Exit asks nothing; only a file call under way keeps the window until it has answered.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        event->ignore();
         return;
     }
-    loadedFile_ = loaded.value();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::open() {
+    if (busy_) {
+        return;
+    }
+    setBusy(true);
+    interaction_->chooseCharacterFile([this](const std::optional<CharacterFile>& chosen) {
+        if (chosen) {
+            load(*chosen);
+        } else {
+            setBusy(false);  // cancelled: the character and its file stay as they were
+        }
+    });
+}
+
+bool MainWindow::openFile(const CharacterFile& file) {
+    if (busy_ || QApplication::activeModalWidget() != nullptr) {
+        return false;
+    }
+    setBusy(true);
+    load(file);
+    return true;
+}
+
+void MainWindow::load(const CharacterFile& file) {
+    const std::optional<Game> game = gameOfPath(file.name.toStdString());
+    if (!game) {
+        setBusy(false);  // a file of neither game loads nothing and says nothing
+        return;
+    }
+    auto busyPointer = std::make_shared<std::optional<BusyCursor>>(std::in_place);
+    // The whole record is read and checked before anything in the window changes, so that a
+    // file that fails leaves the shown character, and the file Save writes it to, as they were.
+    loadCharacter(
+        *files_, file.key, *game,
+        [this, file, game = *game, busyPointer](const Result<Character, Failure>& loaded) {
+            busyPointer->reset();
+            if (!loaded.ok()) {
+                tell(QMessageBox::Warning, texts::loadFailure(),
+                     texts::loadFailureDetails(file.name, texts::reason(loaded.error())));
+                return;
+            }
+            form_->setGame(game);
+            form_->setCharacter(loaded.value());
+            loadedFile_ = LoadedFile{file, game};
+            setBusy(false);
+        });
 }
 
 // Takes a drag that carries one file, as if the file had been chosen in Open, and refuses any
@@ -158,7 +216,11 @@ bool MainWindow::handleFileDrag(QDropEvent* event) {
         // Opened once the drop is over, so that a message does not keep the dragging program
         // waiting for the drop's answer.
         QMetaObject::invokeMethod(
-            this, [this, file = *path] { openFile(file); }, Qt::QueuedConnection);
+            this,
+            [this, file = *path] {
+                openFile(CharacterFile{file, systemPath(file)});
+            },
+            Qt::QueuedConnection);
     }
     return true;
 }
@@ -187,41 +249,40 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-Outcome<MainWindow::LoadedFile> MainWindow::loadFile(const QString& path, Game game) {
-    // The whole record is read and checked before anything in the window changes, so that a
-    // file that fails leaves the shown character, and the file Save writes it to, as they were.
-    const Outcome<Character> loaded = loadCharacter(systemPath(path), game, *files_);
-    if (!loaded.ok()) {
-        return loaded.error();
-    }
-    form_->setGame(game);
-    form_->setCharacter(loaded.value());
-    return LoadedFile{path, game};
-}
-
 void MainWindow::save() {
+    if (busy_) {
+        return;
+    }
     form_->repairNumbers();
     if (!loadedFile_) {
         return;  // nothing has been loaded, so there is nowhere to save to
     }
     const Result<Character, FieldProblem> fields = form_->character();
     if (!fields.ok()) {
-        interaction_->showMessage(QMessageBox::Warning, texts::fieldNotSaved(fields.error()));
+        tell(QMessageBox::Warning, texts::fieldNotSaved(fields.error()));
         return;
     }
-    const auto& [path, game] = *loadedFile_;
-    const Outcome<Done> saved = saveCharacter(systemPath(path), game, fields.value(), *files_);
-    if (!saved.ok()) {
-        const FileError* fileError = saved.fileError();
-        interaction_->showMessage(
-            QMessageBox::Warning,
-            texts::saveFailed(path, texts::reason(saved.error()),
-                              fileError != nullptr && fileError->fileMayBeChanged));
-    }
+    setBusy(true);
+    const auto& [file, game] = *loadedFile_;
+    saveCharacter(
+        *files_, file.key, game, fields.value(),
+        [this, name = file.name](const Result<Done, Failure>& saved) {
+            if (!saved.ok()) {
+                const FileError* fileError = fileErrorIn(saved.error());
+                tell(QMessageBox::Warning,
+                     texts::saveFailed(name, texts::reason(saved.error()),
+                                       fileError != nullptr && fileError->fileMayBeChanged));
+                return;
+            }
+            setBusy(false);
+        });
 }
 
 void MainWindow::about() {
-    interaction_->showMessage(QMessageBox::Information, texts::about(interaction_->today()));
+    if (busy_) {
+        return;
+    }
+    tell(QMessageBox::Information, texts::about(interaction_->today()));
 }
 
 }  // namespace dunmarrow

@@ -11,8 +11,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <utility>
 #include <vector>
 
+#include "system_path.h"
 #include "window_texts.h"
 
 namespace dunmarrow {
@@ -48,6 +50,18 @@ QFileDialog* DesktopInteraction::fileDialog() {
         fileDialog_->setAcceptMode(QFileDialog::AcceptOpen);
         fileDialog_->setFileMode(QFileDialog::ExistingFile);
         fileDialog_->setNameFilters(texts::characterFileFilters());
+        QObject::connect(fileDialog_, &QDialog::finished, fileDialog_, [this](int answer) {
+            std::optional<CharacterFile> file;
+            const QStringList chosen = fileDialog_->selectedFiles();
+            if (answer == QDialog::Accepted && !chosen.isEmpty()) {
+                lastFolder_ = QFileInfo(chosen.constFirst()).absolutePath();
+                file = CharacterFile{chosen.constFirst(), systemPath(chosen.constFirst())};
+            }
+            // Taken first: the completion may ask again.
+            if (Chosen then = std::exchange(chosen_, nullptr)) {
+                then(file);
+            }
+        });
         prepareFileDialog();
     }
     return fileDialog_;
@@ -70,18 +84,11 @@ void DesktopInteraction::prepareFileDialog() {
     dialog->selectNameFilter(texts::characterFileFilters().constFirst());
 }
 
-QString DesktopInteraction::chooseCharacterFile() {
+void DesktopInteraction::chooseCharacterFile(Chosen chosen) {
     QFileDialog* dialog = fileDialog();
     prepareFileDialog();
-    if (dialog->exec() != QDialog::Accepted) {
-        return {};
-    }
-    const QStringList chosen = dialog->selectedFiles();
-    if (chosen.isEmpty()) {
-        return {};
-    }
-    lastFolder_ = QFileInfo(chosen.constFirst()).absolutePath();
-    return chosen.constFirst();
+    chosen_ = std::move(chosen);
+    dialog->open();
 }
 
 namespace {
@@ -154,16 +161,28 @@ private:
 
 }  // namespace
 
-void DesktopInteraction::showMessage(QMessageBox::Icon icon, const QString& text,
-                                     const QString& details) {
-    QMessageBox box(icon, texts::kProgramTitle, text, QMessageBox::Ok, parent_);
+QMessageBox* makeMessageBox(QMessageBox::Icon icon, const QString& text, const QString& details,
+                            QWidget* parent) {
+    auto* box = new QMessageBox(icon, texts::kProgramTitle, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
     // Shown as the plain text it is, whatever it holds (a path may look like markup).
-    box.setTextFormat(Qt::PlainText);
-    box.setDetailedText(details);
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        new AddressKeeper(&box, label);
+    box->setTextFormat(Qt::PlainText);
+    box->setDetailedText(details);
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        new AddressKeeper(box, label);
     }
-    box.exec();
+    return box;
+}
+
+void DesktopInteraction::showMessage(QMessageBox::Icon icon, const QString& text,
+                                     const QString& details, Closed closed) {
+    QMessageBox* box = makeMessageBox(icon, text, details, parent_);
+    QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] {
+        if (closed) {
+            closed();
+        }
+    });
+    box->open();
 }
 
 QDate DesktopInteraction::today() const {

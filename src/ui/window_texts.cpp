@@ -35,7 +35,7 @@ QString whereItStopped(const FileError& error) {
     if (!error.progress) {
         return {};
     }
-    const bool systemSaidNothing = error.systemError == 0;
+    const bool systemSaidNothing = !error.system;
     switch (error.kind) {
         case FileErrorKind::TooShort:
             return bytes(*error.progress);
@@ -55,8 +55,8 @@ QString reason(const FileError& error) {
     if (const QString where = whereItStopped(error); !where.isEmpty()) {
         text += QStringLiteral(" (%1)").arg(where);
     }
-    if (!error.systemMessage.empty()) {
-        text += QStringLiteral(": ") + QString::fromStdString(error.systemMessage);
+    if (error.system && !error.system->message.empty()) {
+        text += QStringLiteral(": ") + QString::fromStdString(error.system->message);
     }
     return text;
 }

@@ -1,39 +1,33 @@
 #include "browser_files.h"
 
 #include <emscripten/emscripten.h>
-#include <QApplication>
-#include <QDropEvent>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMimeData>
 #include <QPointer>
-#include <QTimer>
-#include <QUrl>
-#include <QWidget>
 
 #include <cerrno>
-#include <cstdlib>
+#include <map>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "game.h"
+#include "main_window.h"
 #include "window_texts.h"
 
-// The browser's side: src/web/browser_files.js.
+// The browser's side: src/web/browser_files.js. Each call that waits for the browser is given a
+// number and returns at once; the browser answers it through dunmarrow_settled() below once its
+// promise has settled.
 extern "C" {
-int dunmarrow_pick(const char* filtersJson);
-int dunmarrow_open(const char* name, int patch);
+void dunmarrow_pick(int call, const char* filtersJson);
+void dunmarrow_open(int call, int file, int patch);
 double dunmarrow_size(int descriptor);
-int dunmarrow_read(int descriptor, unsigned char* buffer, int length, double offset);
-int dunmarrow_write(int descriptor, const unsigned char* bytes, int length, double offset);
-int dunmarrow_flush(int descriptor);
-int dunmarrow_close(int descriptor);
-int dunmarrow_op_state(int op);
-double dunmarrow_op_number(int op);
-char* dunmarrow_op_text(int op);
-char* dunmarrow_op_error(int op);
-void dunmarrow_op_end(int op);
+void dunmarrow_read(int call, int descriptor, unsigned char* buffer, int length, double offset);
+void dunmarrow_write(int call, int descriptor, const unsigned char* bytes, int length,
+                     double offset);
+void dunmarrow_flush(int call, int descriptor);
+void dunmarrow_close(int call, int descriptor);
+void dunmarrow_show_busy(int busy);
 void dunmarrow_watch_drops();
 }
 
@@ -41,30 +35,26 @@ namespace dunmarrow::web {
 
 namespace {
 
-// How often the event loop looks whether the browser has settled an operation.
-constexpr int kPollMilliseconds = 10;
+// What a browser's promise settled with: a number and a text (a chosen file's name), or the
+// error's name and message, a line apart.
+struct Settled {
+    bool ok;
+    double number;
+    std::string text;
+};
 
-// Runs the program's event loop, without the user's input, until the browser has settled the
-// operation; returns true when it gave a value.
-bool settle(int op) {
-    if (dunmarrow_op_state(op) == 0) {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (dunmarrow_op_state(op) != 0) {
-                loop.quit();
-            }
-        });
-        poll.start(kPollMilliseconds);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    return dunmarrow_op_state(op) > 0;
+using Answer = std::function<void(const Settled&)>;
+
+std::map<int, Answer>& waiting() {
+    static std::map<int, Answer> calls;
+    return calls;
 }
 
-std::string takeText(char* text) {
-    std::string copy(text);
-    std::free(text);
-    return copy;
+// The number of a call whose answer goes to `answer`.
+int awaiting(Answer answer) {
+    static int last = 0;
+    waiting().emplace(++last, std::move(answer));
+    return last;
 }
 
 SystemError withErrno(int code) {
@@ -72,8 +62,7 @@ SystemError withErrno(int code) {
 }
 
 // The browser's error, in the system's terms the codec and the window know.
-SystemError browserError(int op) {
-    const std::string error = takeText(dunmarrow_op_error(op));
+SystemError browserError(const std::string& error) {
     const std::string name = error.substr(0, error.find('\n'));
     if (name == "NotFoundError") {
         return withErrno(ENOENT);
@@ -93,21 +82,16 @@ SystemError browserError(int op) {
     return SystemError{SystemError::Kind::Failed, EIO, error.substr(error.find('\n') + 1)};
 }
 
-// An operation's number, or why it failed.
-SystemResult<double> numberOf(int op) {
-    const bool ok = settle(op);
-    SystemResult<double> result =
-        ok ? SystemResult<double>(dunmarrow_op_number(op)) : SystemResult<double>(browserError(op));
-    dunmarrow_op_end(op);
-    return result;
-}
-
-SystemResult<Done> doneOf(int op) {
-    const SystemResult<double> result = numberOf(op);
-    if (!result.ok()) {
-        return result.error();
-    }
-    return Done{};
+// The call's number, whose answer is handed to `then` as a value made by `value`.
+template <typename Value, typename Make>
+int answeredAs(AsyncFileAccess::Then<Value> then, Make value) {
+    return awaiting([then = std::move(then), value](const Settled& settled) {
+        if (settled.ok) {
+            then(value(settled.number));
+        } else {
+            then(browserError(settled.text));
+        }
+    });
 }
 
 int descriptor(FileHandle file) {
@@ -120,69 +104,72 @@ int clamped(std::size_t count) {
     return static_cast<int>(count < kMost ? count : kMost);
 }
 
-class BrowserFileAccess final : public FileAccess {
+std::size_t count(double number) {
+    return static_cast<std::size_t>(number);
+}
+
+class BrowserFileAccess final : public AsyncFileAccess {
 public:
-    SystemResult<FileHandle> open(const std::filesystem::path& path, OpenMode mode) override {
-        const SystemResult<double> opened =
-            numberOf(dunmarrow_open(path.c_str(), mode == OpenMode::Patch ? 1 : 0));
-        if (!opened.ok()) {
-            return opened.error();
+    void open(const FileKey& file, OpenMode mode, Then<FileHandle> then) override {
+        const auto* chosen = std::get_if<HostFile>(&file);
+        if (chosen == nullptr) {
+            then(withErrno(ENOENT));  // the page has no paths
+            return;
         }
-        return static_cast<FileHandle>(static_cast<int>(opened.value()));
+        dunmarrow_open(
+            answeredAs<FileHandle>(
+                std::move(then),
+                [](double number) { return static_cast<FileHandle>(static_cast<int>(number)); }),
+            static_cast<int>(*chosen), mode == OpenMode::Patch ? 1 : 0);
     }
 
-    // Only files can be chosen in the picker.
-    SystemResult<FileInfo> query(FileHandle file) override {
+    // Only files can be chosen in the picker, and the page knows their size.
+    void query(FileHandle file, Then<FileInfo> then) override {
         const double size = dunmarrow_size(descriptor(file));
         if (size < 0) {
-            return withErrno(EBADF);
+            then(withErrno(EBADF));
+            return;
         }
-        return FileInfo{true, static_cast<std::uint64_t>(size)};
+        then(FileInfo{true, static_cast<std::uint64_t>(size)});
     }
 
-    SystemResult<std::size_t> readAt(FileHandle file, std::span<unsigned char> buffer,
-                                     std::uint64_t offset) override {
-        const SystemResult<double> read = numberOf(dunmarrow_read(
-            descriptor(file), buffer.data(), clamped(buffer.size()), static_cast<double>(offset)));
-        if (!read.ok()) {
-            return read.error();
-        }
-        return static_cast<std::size_t>(read.value());
+    void readAt(FileHandle file, std::span<unsigned char> buffer, std::uint64_t offset,
+                Then<std::size_t> then) override {
+        dunmarrow_read(answeredAs<std::size_t>(std::move(then), count), descriptor(file),
+                       buffer.data(), clamped(buffer.size()), static_cast<double>(offset));
     }
 
-    SystemResult<std::size_t> writeAt(FileHandle file, std::span<const unsigned char> bytes,
-                                      std::uint64_t offset) override {
-        const SystemResult<double> written = numberOf(dunmarrow_write(
-            descriptor(file), bytes.data(), clamped(bytes.size()), static_cast<double>(offset)));
-        if (!written.ok()) {
-            return written.error();
-        }
-        return static_cast<std::size_t>(written.value());
+    void writeAt(FileHandle file, std::span<const unsigned char> bytes, std::uint64_t offset,
+                 Then<std::size_t> then) override {
+        dunmarrow_write(answeredAs<std::size_t>(std::move(then), count), descriptor(file),
+                        bytes.data(), clamped(bytes.size()), static_cast<double>(offset));
     }
 
-    SystemResult<Done> flush(FileHandle file) override {
-        return doneOf(dunmarrow_flush(descriptor(file)));
+    void flush(FileHandle file, Then<Done> then) override {
+        dunmarrow_flush(answeredAs<Done>(std::move(then), [](double) { return Done{}; }),
+                        descriptor(file));
     }
 
-    SystemResult<Done> close(FileHandle file) override {
-        return doneOf(dunmarrow_close(descriptor(file)));
+    void close(FileHandle file, Then<Done> then) override {
+        dunmarrow_close(answeredAs<Done>(std::move(then), [](double) { return Done{}; }),
+                        descriptor(file));
     }
 };
 
 // The window a file dropped onto the page goes to.
-QPointer<QWidget>& dropTarget() {
-    static QPointer<QWidget> window;
+QPointer<MainWindow>& dropTarget() {
+    static QPointer<MainWindow> window;
     return window;
 }
 
 }  // namespace
 
-void passDroppedFilesTo(QWidget& window) {
+void passDroppedFilesTo(MainWindow& window) {
     dropTarget() = &window;
     dunmarrow_watch_drops();
 }
 
-QString pickCharacterFile() {
+void pickCharacterFile(UserInteraction::Chosen chosen) {
     // The picker's kinds of file: the open dialog's, each with its suffix.
     QJsonArray filters;
     const QStringList names = texts::characterFileFilters();
@@ -193,43 +180,44 @@ QString pickCharacterFile() {
                        QString::fromLatin1(suffix.data(), static_cast<qsizetype>(suffix.size()))});
     }
     const QByteArray json = QJsonDocument(filters).toJson(QJsonDocument::Compact);
-    const int op = dunmarrow_pick(json.constData());
-    QString chosen;
-    if (settle(op)) {
-        chosen = QString::fromStdString(takeText(dunmarrow_op_text(op)));
-    }
-    dunmarrow_op_end(op);
-    return chosen;
+    // A file is answered as its number and its name; a cancelled choice as no name.
+    dunmarrow_pick(awaiting([chosen = std::move(chosen)](const Settled& settled) {
+                       if (!settled.ok || settled.text.empty()) {
+                           chosen(std::nullopt);
+                           return;
+                       }
+                       chosen(CharacterFile{QString::fromStdString(settled.text),
+                                            static_cast<HostFile>(settled.number)});
+                   }),
+                   json.constData());
 }
 
-FileAccess& browserFileAccess() {
+AsyncFileAccess& browserFileAccess() {
     static BrowserFileAccess access;
     return access;
 }
 
+void showBusy(bool busy) {
+    dunmarrow_show_busy(busy ? 1 : 0);
+}
+
 }  // namespace dunmarrow::web
 
-// The page's side calls this with the name of a file dropped onto the window.
-extern "C" EMSCRIPTEN_KEEPALIVE void dunmarrow_dropped(const char* name) {
-    QWidget* window = dunmarrow::web::dropTarget();
-    // A window behind a message box takes no drop, as on the desktop.
-    if (window == nullptr || QApplication::activeModalWidget() != nullptr) {
+// The browser's answer to a call: ok 1 with a number and a text, or 0 with the error.
+extern "C" EMSCRIPTEN_KEEPALIVE void dunmarrow_settled(int call, int ok, double number,
+                                                       const char* text) {
+    auto node = dunmarrow::web::waiting().extract(call);
+    if (node.empty()) {
         return;
     }
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromUtf8(name))});
-    // The drag as a drag from the desktop reaches the window: entered, moved over, dropped.
-    const QPointF centre = QRectF(window->rect()).center();
-    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &enter);
-    if (!enter.isAccepted()) {
-        return;
+    node.mapped()(dunmarrow::web::Settled{ok != 0, number, text});
+}
+
+// The page's side calls this with the page's number and the name of a file dropped onto the
+// window; the window refuses it while it waits for an answer or shows a message.
+extern "C" EMSCRIPTEN_KEEPALIVE void dunmarrow_dropped(int file, const char* name) {
+    if (dunmarrow::MainWindow* window = dunmarrow::web::dropTarget()) {
+        window->openFile(dunmarrow::CharacterFile{QString::fromUtf8(name),
+                                                  static_cast<dunmarrow::HostFile>(file)});
     }
-    QDragMoveEvent move(centre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &move);
-    if (!move.isAccepted()) {
-        return;
-    }
-    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &drop);
 }

@@ -1,26 +1,28 @@
 #pragma once
 
-#include <QString>
+#include "async_file_access.h"
+#include "user_interaction.h"
 
-#include "file_access.h"
-
-class QWidget;
+namespace dunmarrow {
+class MainWindow;
+}
 
 namespace dunmarrow::web {
 
 // Shows the browser's own file picker, filtered to the character files' suffixes where the
-// browser can filter, and returns the chosen file's name; an empty text when it was cancelled.
-// The name is the path that the file calls below take.
-QString pickCharacterFile();
+// browser can filter; `chosen` gets the file chosen, as the page's number for it and its name,
+// or nothing when the choice was cancelled.
+void pickCharacterFile(UserInteraction::Chosen chosen);
 
-// The file calls on the files chosen in the picker. A name chosen last is read from the file
-// chosen; once a load has read it through it is the file of that name that Save writes into, and
-// a choice that fails to load leaves that as it was.
-FileAccess& browserFileAccess();
+// The file calls on the files the page was given (chosen in the picker or dropped), by the
+// page's number for them; each answers once the browser's promise has settled.
+AsyncFileAccess& browserFileAccess();
 
-// A file dragged from the player's desktop and dropped onto the page's window reaches `window`
-// as a drop of its name, as if it had been chosen in the picker; the window takes it or refuses
-// it as the desktop's does. The window must live as long as the page.
-void passDroppedFilesTo(QWidget& window);
+// A file dragged from the player's desktop and dropped onto the page's window is opened by the
+// window as if it had been chosen in the picker. The window must live as long as the page.
+void passDroppedFilesTo(MainWindow& window);
+
+// The window's element in the page says whether the editor waits for the browser (aria-busy).
+void showBusy(bool busy);
 
 }  // namespace dunmarrow::web

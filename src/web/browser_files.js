@@ -1,62 +1,57 @@
-// The browser's side of the editor's files (src/web/browser_files.cpp): the file picker, and the
-// file calls of the codec on the file chosen there. Each call that waits for the browser starts
-// an operation and returns its number at once; the program's event loop runs until the operation
-// has settled (dunmarrow_op_state), then takes its value or its error.
+// The browser's side of the editor's files (src/web/browser_files.cpp): the file picker, the
+// files dropped onto the window, and the file calls on them. A call that waits for the browser is
+// given a number by the program and answered through _dunmarrow_settled once its promise has
+// settled; the page keeps only what the program cannot hold: each file it was given, by number.
 //
-// Where the browser has the File System Access API, Open keeps the file's handle and Save writes
+// Where the browser has the File System Access API, a file comes with its handle and Save writes
 // into that same file. Where it has not, Open reads the file an <input type=file> gives, and Save
 // hands the edited bytes to the browser as a download under the file's name.
 
 addToLibrary({
     // The maps are made when the program starts: the library's values are copied as text.
-    $DF__postset: 'DF.ops = new Map(); DF.loaded = new Map(); DF.descriptors = new Map();',
+    $DF__postset: 'DF.files = new Map(); DF.descriptors = new Map();',
+    $DF__deps: ['$stringToNewUTF8', 'free', 'dunmarrow_settled', 'dunmarrow_dropped'],
     $DF: {
-        ops: null,
-        nextOp: 1,
-        // The file chosen last in Open, until a load of it has read it through.
-        pending: null,
-        // The files loaded, by name: { name, handle (or null), file (a File or Blob) }.
-        loaded: null,
+        // The files the page was given, by number: { name, handle (or null), file (a File or
+        // Blob, or null with a handle) }.
+        files: null,
+        nextFile: 1,
         descriptors: null,
         nextDescriptor: 3,
-        downloads: 0,
 
-        // While the program waits for the browser, the window's element says it is busy
-        // (aria-busy), until the program has taken the last answer and gone back to its events.
-        busy: function (busy) {
-            for (const element of Module['qtContainerElements'] || []) {
-                if (busy) {
-                    element.setAttribute('aria-busy', 'true');
-                } else {
-                    element.removeAttribute('aria-busy');
+        // Answers the program's call with what the work's promise settles with: a number, or
+        // { number, text }; or the error's name and message.
+        settle: function (call, work) {
+            const answer = (ok, number, text) => {
+                const pointer = stringToNewUTF8(text);
+                try {
+                    _dunmarrow_settled(call, ok, number, pointer);
+                } finally {
+                    _free(pointer);
                 }
-            }
-        },
-
-        start: function (work) {
-            DF.busy(true);
-            const id = DF.nextOp++;
-            const op = { state: 0, value: 0, error: null };
-            DF.ops.set(id, op);
+            };
             Promise.resolve()
                 .then(work)
                 .then(
-                    (value) => {
-                        op.value = value;
-                        op.state = 1;
-                    },
-                    (error) => {
-                        op.error = error;
-                        op.state = -1;
-                    },
+                    (value) => typeof value === 'object'
+                        ? answer(1, value.number, value.text)
+                        : answer(1, Number(value), ''),
+                    (error) => answer(0, 0, (error && error.name ? error.name : 'Error') + '\n' +
+                        (error && error.message ? error.message : String(error))),
                 );
-            return id;
         },
 
         failure: function (name, message) {
             const error = new Error(message);
             error.name = name;
             return error;
+        },
+
+        // Keeps a file the page was given; its number.
+        keep: function (name, handle, file) {
+            const number = DF.nextFile++;
+            DF.files.set(number, { name, handle, file });
+            return number;
         },
 
         // An <input type=file>; resolves to the File chosen, or null when the choice was
@@ -78,8 +73,9 @@ addToLibrary({
             });
         },
 
+        // The file chosen, as { number, text: its name }; no name when the choice was cancelled.
         pick: async function (filters) {
-            let chosen;
+            const none = { number: 0, text: '' };
             if (typeof window.showOpenFilePicker === 'function') {
                 const types = filters.map(([description, suffix]) => ({
                     description,
@@ -87,39 +83,23 @@ addToLibrary({
                 }));
                 try {
                     const [handle] = await window.showOpenFilePicker({ types, multiple: false });
-                    chosen = { name: handle.name, handle, file: null };
+                    return { number: DF.keep(handle.name, handle, null), text: handle.name };
                 } catch (error) {
                     if (error.name !== 'AbortError') {
                         console.warn('The file picker failed: ' + error.name + ': ' + error.message);
                     }
-                    return '';
+                    return none;
                 }
-            } else {
-                const file = await DF.chooseWithInput(filters.map(([, suffix]) => '.' + suffix).join(','));
-                if (file === null) {
-                    return '';
-                }
-                chosen = { name: file.name, handle: null, file };
             }
-            DF.pending = chosen;
-            return chosen.name;
+            const file = await DF.chooseWithInput(filters.map(([, suffix]) => '.' + suffix).join(','));
+            return file === null ? none : { number: DF.keep(file.name, null, file), text: file.name };
         },
 
-        // The entry a path names: for reading, the file chosen last in Open when it has that
-        // name; otherwise the loaded file of that name.
-        entry: function (name, forReading) {
-            if (forReading && DF.pending !== null && DF.pending.name === name) {
-                return DF.pending;
-            }
-            const entry = DF.loaded.get(name);
+        open: async function (number, patch) {
+            const entry = DF.files.get(number);
             if (entry === undefined) {
-                throw DF.failure('NotFoundError', 'no file of that name was chosen');
+                throw DF.failure('NotFoundError', 'no such file was chosen');
             }
-            return entry;
-        },
-
-        open: async function (name, patch) {
-            const entry = DF.entry(name, !patch);
             let file = entry.file;
             if (entry.handle !== null) {
                 if (patch) {
@@ -136,9 +116,7 @@ addToLibrary({
                 file = await entry.handle.getFile();
             }
             const descriptor = DF.nextDescriptor++;
-            DF.descriptors.set(descriptor, {
-                entry, file, patch, writable: null, copy: null, readsClean: true, readSome: false,
-            });
+            DF.descriptors.set(descriptor, { entry, file, writable: null, copy: null });
             return descriptor;
         },
 
@@ -152,19 +130,10 @@ addToLibrary({
 
         read: async function (descriptor, pointer, length, offset) {
             const open = DF.get(descriptor);
-            try {
-                const bytes = new Uint8Array(await open.file.slice(offset, offset + length).arrayBuffer());
-                HEAPU8.set(bytes, pointer);
-                if (bytes.length === 0) {
-                    open.readsClean = false;
-                } else {
-                    open.readSome = true;
-                }
-                return bytes.length;
-            } catch (error) {
-                open.readsClean = false;
-                throw error;
-            }
+            const bytes = new Uint8Array(await open.file.slice(offset, offset + length).arrayBuffer());
+            // Into the program's memory as it is now, which may have grown meanwhile.
+            HEAPU8.set(bytes, pointer);
+            return bytes.length;
         },
 
         write: async function (descriptor, bytes, offset) {
@@ -185,7 +154,8 @@ addToLibrary({
         },
 
         // Makes what was written the file's content: the browser replaces the file when its
-        // writer is closed; without a handle the edited file becomes a download.
+        // writer is closed; without a handle the edited file becomes a download, and what the
+        // next save of it reads.
         flush: async function (descriptor) {
             const open = DF.get(descriptor);
             if (open.writable !== null) {
@@ -204,7 +174,6 @@ addToLibrary({
                 link.click();
                 link.remove();
                 setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-                DF.downloads++;
                 window.dispatchEvent(new CustomEvent('dunmarrow-download', { detail: open.entry.name }));
             }
             return 0;
@@ -216,24 +185,18 @@ addToLibrary({
             if (open.writable !== null) {
                 await open.writable.close();
             }
-            // A load reads the record through before it keeps anything: a file that was read
-            // without an error or a short read becomes the one Save writes into.
-            if (!open.patch && open.entry === DF.pending && open.readSome && open.readsClean) {
-                DF.loaded.set(open.entry.name, open.entry);
-                DF.pending = null;
-            }
             return 0;
         },
     },
 
     dunmarrow_pick__deps: ['$DF', '$UTF8ToString'],
-    dunmarrow_pick: (filtersJson) => DF.start(() => DF.pick(JSON.parse(UTF8ToString(filtersJson)))),
-
-    dunmarrow_open__deps: ['$DF', '$UTF8ToString'],
-    dunmarrow_open: (name, patch) => {
-        const text = UTF8ToString(name);
-        return DF.start(() => DF.open(text, patch !== 0));
+    dunmarrow_pick: (call, filtersJson) => {
+        const filters = JSON.parse(UTF8ToString(filtersJson));
+        DF.settle(call, () => DF.pick(filters));
     },
+
+    dunmarrow_open__deps: ['$DF'],
+    dunmarrow_open: (call, number, patch) => DF.settle(call, () => DF.open(number, patch !== 0)),
 
     dunmarrow_size__deps: ['$DF'],
     dunmarrow_size: (descriptor) => {
@@ -242,56 +205,39 @@ addToLibrary({
     },
 
     dunmarrow_read__deps: ['$DF'],
-    dunmarrow_read: (descriptor, pointer, length, offset) =>
-        DF.start(() => DF.read(descriptor, pointer, length, offset)),
+    dunmarrow_read: (call, descriptor, pointer, length, offset) =>
+        DF.settle(call, () => DF.read(descriptor, pointer, length, offset)),
 
     dunmarrow_write__deps: ['$DF'],
-    dunmarrow_write: (descriptor, pointer, length, offset) => {
+    dunmarrow_write: (call, descriptor, pointer, length, offset) => {
         // Copied now: the program's memory may move while the browser writes.
         const bytes = HEAPU8.slice(pointer, pointer + length);
-        return DF.start(() => DF.write(descriptor, bytes, offset));
+        DF.settle(call, () => DF.write(descriptor, bytes, offset));
     },
 
     dunmarrow_flush__deps: ['$DF'],
-    dunmarrow_flush: (descriptor) => DF.start(() => DF.flush(descriptor)),
+    dunmarrow_flush: (call, descriptor) => DF.settle(call, () => DF.flush(descriptor)),
 
     dunmarrow_close__deps: ['$DF'],
-    dunmarrow_close: (descriptor) => DF.start(() => DF.close(descriptor)),
+    dunmarrow_close: (call, descriptor) => DF.settle(call, () => DF.close(descriptor)),
 
-    // 0 while the operation runs, 1 when it gave a value, -1 when it failed.
-    dunmarrow_op_state__deps: ['$DF'],
-    dunmarrow_op_state: (id) => DF.ops.get(id).state,
-
-    dunmarrow_op_number__deps: ['$DF'],
-    dunmarrow_op_number: (id) => Number(DF.ops.get(id).value),
-
-    // The operation's text value (a file's name), to be freed by the caller.
-    dunmarrow_op_text__deps: ['$DF', '$stringToNewUTF8'],
-    dunmarrow_op_text: (id) => stringToNewUTF8(String(DF.ops.get(id).value)),
-
-    // The name of the browser's error (e.g. NotFoundError), and its message, to be freed.
-    dunmarrow_op_error__deps: ['$DF', '$stringToNewUTF8'],
-    dunmarrow_op_error: (id) => {
-        const error = DF.ops.get(id).error;
-        return stringToNewUTF8((error && error.name ? error.name : 'Error') + '\n' + (error && error.message ? error.message : String(error)));
+    // While the editor waits for the browser, the window's element says it is busy.
+    dunmarrow_show_busy: (busy) => {
+        for (const element of Module['qtContainerElements'] || []) {
+            if (busy) {
+                element.setAttribute('aria-busy', 'true');
+            } else {
+                element.removeAttribute('aria-busy');
+            }
+        }
     },
 
-    dunmarrow_op_end__deps: ['$DF'],
-    dunmarrow_op_end: (id) => {
-        DF.ops.delete(id);
-        // The program goes on at once, without the browser's events between: a next call it
-        // makes starts before this looks.
-        setTimeout(() => DF.busy(DF.ops.size !== 0), 0);
-    },
-
-    // Files dragged onto the editor's window: one file is opened as if it had been chosen in
-    // Open (with its handle, where the browser gives one, so that Save writes into it); the
-    // window refuses anything else, as the desktop's does. A drop while the window waits for a
-    // file or for an answer in a message box is refused too.
+    // Files dragged onto the editor's window: one file goes to the window as if it had been
+    // chosen in Open (with its handle, where the browser gives one, so that Save writes into it),
+    // which takes it or refuses it as the desktop's does. Anything else is refused here.
     dunmarrow_watch_drops__deps: ['$DF', '$stringToNewUTF8', 'free', 'dunmarrow_dropped'],
     dunmarrow_watch_drops: () => {
-        const one = (transfer) =>
-            transfer.items.length === 1 && transfer.items[0].kind === 'file' && DF.ops.size === 0;
+        const one = (transfer) => transfer.items.length === 1 && transfer.items[0].kind === 'file';
         // A drag of files is the page's from the start, kept from the window's own handling:
         // the window learns of the drop alone. Other drags (text) are left as they are.
         const takesFiles = (event) => {
@@ -327,10 +273,13 @@ addToLibrary({
                     if (chosen !== null && chosen.kind !== 'file') {
                         return;
                     }
-                    DF.pending = { name: file.name, handle: chosen, file: chosen === null ? file : null };
+                    const number = DF.keep(file.name, chosen, chosen === null ? file : null);
                     const name = stringToNewUTF8(file.name);
-                    _dunmarrow_dropped(name);
-                    _free(name);
+                    try {
+                        _dunmarrow_dropped(number, name);
+                    } finally {
+                        _free(name);
+                    }
                 });
             }, true);
         }

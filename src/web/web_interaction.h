@@ -4,13 +4,14 @@
 
 namespace dunmarrow::web {
 
-// The window's questions in a web page: the browser's own file picker for Open; the message
-// boxes and the date as on the desktop (their exec() waits through Asyncify).
-class WebInteraction : public DesktopInteraction {
+// The window's questions in a web page: the browser's own file picker for Open, and message
+// boxes that are the page's, centred on it as the window is and modal to the whole program.
+class WebInteraction final : public UserInteraction {
 public:
-    using DesktopInteraction::DesktopInteraction;
-
-    QString chooseCharacterFile() override;
+    void chooseCharacterFile(Chosen chosen) override;
+    void showMessage(QMessageBox::Icon icon, const QString& text, const QString& details,
+                     Closed closed) override;
+    QDate today() const override;
 };
 
 }  // namespace dunmarrow::web

@@ -258,7 +258,14 @@ private:
         if (entry == nullptr) {
             stop(QStringLiteral("the window has no menu entry %1").arg(QLatin1String(action)));
         }
-        entry->trigger();  // returns once its dialogs are closed
+        entry->trigger();  // opens its dialogs and returns
+    }
+
+    // Goes on once the command's dialogs have been answered and closed.
+    void then(std::function<void()> next) {
+        whenFound<bool>(
+            this, [this] { return !expected_ && QApplication::activeModalWidget() == nullptr; },
+            [next = std::move(next)](bool) { next(); }, QStringLiteral("answered dialogs"));
     }
 
     // Runs the session; each command's dialog is answered by answer() as it shows.
@@ -285,8 +292,11 @@ private:
             });
         };
         trigger("mnuOpen");
-        say("opened");
+        then([this, file] { edit(file); });
+    }
 
+    void edit(const QString& file) {
+        say("opened");
         using dunmarrow::testing::Field;
         auto* gold = window_->findChild<QLineEdit*>(
             QString::fromStdString(dunmarrow::testing::fieldFact(Field::Gold).widget));
@@ -296,6 +306,10 @@ private:
         gold->setText(QStringLiteral("4242"));
         expected_ = nullptr;
         trigger("mnuSave");
+        then([this, file] { openAgain(file); });
+    }
+
+    void openAgain(const QString& file) {
         say("saved");
 
         // The second Open starts where the first one ended, with no name and the first kind.
@@ -336,6 +350,10 @@ private:
             });
         };
         trigger("mnuOpen");
+        then([this] { about(); });
+    }
+
+    void about() {
         say("cancelled");
 
         expected_ = [this](QDialog* dialog) {
@@ -355,11 +373,12 @@ private:
                 QStringLiteral("About message on the screen"));
         };
         trigger("mnuAbout");
-        say("about");
-
-        expected_ = nullptr;
-        say("exit");
-        trigger("mnuExit");
+        then([this] {
+            say("about");
+            expected_ = nullptr;
+            say("exit");
+            trigger("mnuExit");
+        });
     }
 
     // The dialog shows in the folder of the file chosen last, with an empty or wholly selected

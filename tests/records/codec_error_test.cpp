@@ -10,6 +10,8 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "codec.h"
 #include "failure_facts.h"
 #include "faulty_file_access.h"
+#include "later_file_access.h"
 #include "record_facts.h"
 #include "temp_files.h"
 
@@ -132,30 +135,31 @@ TEST_P(PathTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
     const bool regular = std::filesystem::is_regular_file(path);
     const std::optional<Bytes> before = regular ? readFile(path) : std::nullopt;
 
-    const Outcome<Character> loaded = promptly(path, [&] { return loadCharacter(path, game); });
+    const Result<Character, Failure> loaded =
+        promptly(path, [&] { return loadCharacter(path, game); });
     ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.fileError()->kind, c.kind) << factsOf(loaded.error());
-    EXPECT_FALSE(loaded.fileError()->fileMayBeChanged);
+    EXPECT_EQ(fileErrorOf(loaded)->kind, c.kind) << factsOf(loaded.error());
+    EXPECT_FALSE(fileErrorOf(loaded)->fileMayBeChanged);
 
-    const Outcome<Done> saved =
+    const Result<Done, Failure> saved =
         promptly(path, [&] { return saveCharacter(path, game, sampleCharacter()); });
-    ASSERT_NE(saved.fileError(), nullptr);
-    EXPECT_EQ(saved.fileError()->kind, c.kind) << factsOf(saved.error());
-    EXPECT_FALSE(saved.fileError()->fileMayBeChanged);
+    ASSERT_NE(fileErrorOf(saved), nullptr);
+    EXPECT_EQ(fileErrorOf(saved)->kind, c.kind) << factsOf(saved.error());
+    EXPECT_FALSE(fileErrorOf(saved)->fileMayBeChanged);
 
 #ifndef _WIN32  // Windows' codes and words: file_access_windows_test.cpp
     if (c.kind == FileErrorKind::CannotOpen) {
         // The system's own words for the failure come with it.
-        EXPECT_EQ(loaded.fileError()->systemError, ENOENT);
-        EXPECT_EQ(saved.fileError()->systemError, ENOENT);
-        EXPECT_EQ(loaded.fileError()->systemMessage, "No such file or directory");
-        EXPECT_EQ(saved.fileError()->systemMessage, "No such file or directory");
+        EXPECT_EQ(systemCode(*fileErrorOf(loaded)), ENOENT);
+        EXPECT_EQ(systemCode(*fileErrorOf(saved)), ENOENT);
+        EXPECT_EQ(systemWords(*fileErrorOf(loaded)), "No such file or directory");
+        EXPECT_EQ(systemWords(*fileErrorOf(saved)), "No such file or directory");
     }
 #endif
     if (c.kind == FileErrorKind::TooShort) {
         const ByteCount size{before->size(), facts.recordSize};
-        EXPECT_EQ(loaded.fileError()->progress, size);
-        EXPECT_EQ(saved.fileError()->progress, size);
+        EXPECT_EQ(fileErrorOf(loaded)->progress, size);
+        EXPECT_EQ(fileErrorOf(saved)->progress, size);
     }
     EXPECT_EQ(exists(path), existed);
     if (before) {
@@ -183,15 +187,15 @@ TEST(records_ReadOnlyFile, LoadsButIsNotSaved) {
     writeFile(path, file);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
 
-    const Outcome<Character> loaded = loadCharacter(path, Game::One);
+    const Result<Character, Failure> loaded = loadCharacter(path, Game::One);
     ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
 
-    const Outcome<Done> saved = saveCharacter(path, Game::One, sampleCharacter());
-    ASSERT_NE(saved.fileError(), nullptr);
-    EXPECT_EQ(saved.fileError()->kind, FileErrorKind::CannotOpen);
-    EXPECT_EQ(saved.fileError()->systemError, EACCES);
-    EXPECT_EQ(saved.fileError()->systemMessage, "Permission denied");
-    EXPECT_FALSE(saved.fileError()->fileMayBeChanged);
+    const Result<Done, Failure> saved = saveCharacter(path, Game::One, sampleCharacter());
+    ASSERT_NE(fileErrorOf(saved), nullptr);
+    EXPECT_EQ(fileErrorOf(saved)->kind, FileErrorKind::CannotOpen);
+    EXPECT_EQ(systemCode(*fileErrorOf(saved)), EACCES);
+    EXPECT_EQ(systemWords(*fileErrorOf(saved)), "Permission denied");
+    EXPECT_FALSE(fileErrorOf(saved)->fileMayBeChanged);
     EXPECT_EQ(differences(readFile(path), file), "");
 }
 #endif
@@ -200,15 +204,15 @@ TEST(records_DeletedFile, SaveAfterDeletionDoesNotCreateIt) {
     TempDir dir;
     const std::string path = dir.path(kGameTwo.fileName);
     writeFile(path, sampleFile(kGameTwo, kGameTwo.recordSize));
-    const Outcome<Character> loaded = loadCharacter(path, Game::Two);
+    const Result<Character, Failure> loaded = loadCharacter(path, Game::Two);
     ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
     ASSERT_TRUE(std::filesystem::remove(path));
 
-    const Outcome<Done> saved = saveCharacter(path, Game::Two, loaded.value());
-    ASSERT_NE(saved.fileError(), nullptr);
-    EXPECT_EQ(saved.fileError()->kind, FileErrorKind::CannotOpen);
+    const Result<Done, Failure> saved = saveCharacter(path, Game::Two, loaded.value());
+    ASSERT_NE(fileErrorOf(saved), nullptr);
+    EXPECT_EQ(fileErrorOf(saved)->kind, FileErrorKind::CannotOpen);
 #ifndef _WIN32
-    EXPECT_EQ(saved.fileError()->systemError, ENOENT);
+    EXPECT_EQ(systemCode(*fileErrorOf(saved)), ENOENT);
 #endif
     EXPECT_FALSE(exists(path));
 }
@@ -331,10 +335,39 @@ const ScriptCase kScriptCases[] = {
     {"SaveCloseFails", true, {fail(FileCall::Close, EIO)}, FileErrorKind::CloseFailed, EIO, true},
 };
 
-class ScriptTest : public ::testing::TestWithParam<std::tuple<ScriptCase, Game>> {};
+// How the calls answer: before they return, as the system's do, or each later, as a browser's do.
+enum class Answers { AtOnce, Later };
+
+// Loads or saves through the calls, answered as asked; the result once the last call answered.
+// A result that comes before the last answer, or not exactly once, fails the test.
+template <typename Value, typename Start>
+Result<Value, Failure> run(Answers answers, FileAccess& files, Start start) {
+    std::optional<Result<Value, Failure>> result;
+    int reports = 0;
+    const auto report = [&](const Result<Value, Failure>& r) {
+        ++reports;
+        result.emplace(r);
+    };
+    if (answers == Answers::AtOnce) {
+        const std::unique_ptr<AsyncFileAccess> atOnce = answeredAtOnce(files);
+        start(*atOnce, report);
+    } else {
+        LaterFileAccess later(files);
+        start(later, report);
+        while (later.waiting() > 0) {
+            EXPECT_EQ(reports, 0) << "reported before the last call answered";
+            later.answerNext();
+        }
+    }
+    EXPECT_EQ(reports, 1);
+    return result.value_or(Failure{FileError{}});
+}
+
+class ScriptTest
+    : public ::testing::TestWithParam<std::tuple<ScriptCase, Game, std::optional<Answers>>> {};
 
 TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
-    const auto& [c, game] = GetParam();
+    const auto& [c, game, answers] = GetParam();
     const GameFormat& facts = formatOf(game);
     TempDir dir;
     const std::string path = dir.path(facts.fileName);
@@ -342,7 +375,7 @@ TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
 
     // What the plain calls give, to compare with.
     writeFile(path, file);
-    const Outcome<Character> plainLoad = loadCharacter(path, game);
+    const Result<Character, Failure> plainLoad = loadCharacter(path, game);
     ASSERT_TRUE(plainLoad.ok());
     Character edited = sampleCharacter();
     if (game == Game::One) {
@@ -356,19 +389,31 @@ TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
     writeFile(path, file);
     FaultyFileAccess files(c.steps);
     std::optional<FileError> error;
+    // Nothing: the plain calls of loadCharacter() and saveCharacter() that return the result.
+    const FileKey key = std::filesystem::path(path);
     if (c.save) {
-        const Outcome<Done> saved = saveCharacter(path, game, edited, files);
+        const Result<Done, Failure> saved =
+            answers ? run<Done>(*answers, files,
+                                [&](AsyncFileAccess& calls, const auto& report) {
+                                    saveCharacter(calls, key, game, edited, report);
+                                })
+                    : saveCharacter(path, game, edited, files);
         if (!saved.ok()) {
-            ASSERT_NE(saved.fileError(), nullptr) << factsOf(saved.error());
-            error = *saved.fileError();
+            ASSERT_NE(fileErrorOf(saved), nullptr) << factsOf(saved.error());
+            error = *fileErrorOf(saved);
         }
     } else {
-        const Outcome<Character> loaded = loadCharacter(path, game, files);
+        const Result<Character, Failure> loaded =
+            answers ? run<Character>(*answers, files,
+                                     [&](AsyncFileAccess& calls, const auto& report) {
+                                         loadCharacter(calls, key, game, report);
+                                     })
+                    : loadCharacter(path, game, files);
         if (loaded.ok()) {
             EXPECT_EQ(loaded.value(), plainLoad.value());
         } else {
-            ASSERT_NE(loaded.fileError(), nullptr) << factsOf(loaded.error());
-            error = *loaded.fileError();
+            ASSERT_NE(fileErrorOf(loaded), nullptr) << factsOf(loaded.error());
+            error = *fileErrorOf(loaded);
         }
     }
 
@@ -387,7 +432,7 @@ TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
     }
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind, *c.kind) << factsOf(*error);
-    EXPECT_EQ(error->systemError, c.systemError) << factsOf(*error);
+    EXPECT_EQ(systemCode(*error), c.systemError) << factsOf(*error);
     EXPECT_EQ(error->fileMayBeChanged, c.mayBeChanged);
     if (!c.mayBeChanged) {
         if (c.kind != FileErrorKind::WriteFailed) {
@@ -397,13 +442,17 @@ TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(records, ScriptTest,
-                         ::testing::Combine(::testing::ValuesIn(kScriptCases),
-                                            ::testing::Values(Game::One, Game::Two)),
-                         [](const auto& info) {
-                             return std::get<0>(info.param).label + "_" +
-                                    formatOf(std::get<1>(info.param)).label;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    records, ScriptTest,
+    ::testing::Combine(::testing::ValuesIn(kScriptCases), ::testing::Values(Game::One, Game::Two),
+                       ::testing::Values(std::nullopt, Answers::AtOnce, Answers::Later)),
+    [](const auto& info) {
+        const std::optional<Answers> answers = std::get<2>(info.param);
+        return std::get<0>(info.param).label + "_" + formatOf(std::get<1>(info.param)).label +
+               (!answers                     ? ""
+                : *answers == Answers::Later ? "_AnsweredLater"
+                                             : "_AnsweredAtOnce");
+    });
 
 TEST(records_SaveWrites, WholeRecordInOneCallThenFlushes) {
     TempDir dir;
@@ -451,7 +500,7 @@ TEST_P(InvalidCharacterTest, IsRefusedBeforeTheFileIsOpened) {
     Character character = sampleCharacter();
     c.spoil(character);
     FaultyFileAccess files;
-    const Outcome<Done> saved = saveCharacter(path, game, character, files);
+    const Result<Done, Failure> saved = saveCharacter(path, game, character, files);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), Failure{c.problem}) << factsOf(saved.error());
     EXPECT_EQ(files.callsOf(FileCall::Open), 0);

@@ -147,7 +147,7 @@ TEST_P(FieldTest, LoadsTheStoredBytesAndSavesTheValueInPlace) {
     std::copy(c.stored.begin(), c.stored.end(), file.begin() + static_cast<long>(c.offset));
     writeFile(path, file);
 
-    const Outcome<Character> loaded = loadCharacter(path, facts.game);
+    const Result<Character, Failure> loaded = loadCharacter(path, facts.game);
     ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
     EXPECT_EQ(c.get(loaded.value()), c.value);
 
@@ -160,7 +160,7 @@ TEST_P(FieldTest, LoadsTheStoredBytesAndSavesTheValueInPlace) {
     // Set on a character from a file that held other bytes there.
     const Bytes other = sampleFile(facts, facts.recordSize, 2);
     writeFile(path, other);
-    const Outcome<Character> before = loadCharacter(path, facts.game);
+    const Result<Character, Failure> before = loadCharacter(path, facts.game);
     ASSERT_TRUE(before.ok()) << factsOf(before.error());
     Character edited = before.value();
     c.set(edited, c.value);
@@ -224,7 +224,7 @@ TEST_P(NameTest, LoadsUpToTheTerminatorAndSavesOnlyNameAndTerminator) {
     std::copy(c.before.begin(), c.before.end(), file.begin());
     writeFile(path, file);
 
-    const Outcome<Character> loaded = loadCharacter(path, game);
+    const Result<Character, Failure> loaded = loadCharacter(path, game);
     ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
     EXPECT_EQ(loaded.value().name, c.loaded);
 
@@ -235,7 +235,7 @@ TEST_P(NameTest, LoadsUpToTheTerminatorAndSavesOnlyNameAndTerminator) {
     std::copy(c.after.begin(), c.after.end(), expected.begin());
     EXPECT_EQ(differences(readFile(path), expected), "");
 
-    const Outcome<Character> reloaded = loadCharacter(path, game);
+    const Result<Character, Failure> reloaded = loadCharacter(path, game);
     ASSERT_TRUE(reloaded.ok()) << factsOf(reloaded.error());
     EXPECT_EQ(reloaded.value().name, c.saved);
 }
@@ -265,9 +265,9 @@ TEST(records_GameTwoItems, ByteAfterEachCodeIsIgnoredOnLoadAndClearedOnSave) {
     }
 
     writeFile(path, clean);
-    const Outcome<Character> fromClean = loadCharacter(path, Game::Two);
+    const Result<Character, Failure> fromClean = loadCharacter(path, Game::Two);
     writeFile(path, padded);
-    const Outcome<Character> fromPadded = loadCharacter(path, Game::Two);
+    const Result<Character, Failure> fromPadded = loadCharacter(path, Game::Two);
     ASSERT_TRUE(fromClean.ok() && fromPadded.ok());
     EXPECT_EQ(fromPadded.value(), fromClean.value());
     EXPECT_EQ(fromPadded.value().items[7], 17);
@@ -290,7 +290,7 @@ TEST(records_Paths, NameOutsideTheCodePageLoadsAndSaves) {
     file[facts.gold] = 42;
     writeFile(path, file);
 
-    const Outcome<Character> loaded = loadCharacter(path, facts.game);
+    const Result<Character, Failure> loaded = loadCharacter(path, facts.game);
     ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
     EXPECT_EQ(loaded.value().gold, 42);
     Character edited = loaded.value();
@@ -391,7 +391,7 @@ protected:
 
 TEST_P(RoundTripTest, RandomFileSavedBackUnchangedIsOnlyNormalised) {
     forRandomFiles([](const GameFormat& facts, const std::string& path, const Bytes& file) {
-        const Outcome<Character> loaded = loadCharacter(path, facts.game);
+        const Result<Character, Failure> loaded = loadCharacter(path, facts.game);
         ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
         Character character = loaded.value();
         if (character.name.size() > kMaxNameBytes) {
@@ -407,7 +407,7 @@ TEST_P(RoundTripTest, RandomCharacterSavedLoadsBackAndTouchesOnlyItsBytes) {
         const Character character = randomCharacter(facts);
         ASSERT_TRUE(saveCharacter(path, facts.game, character).ok());
 
-        const Outcome<Character> loaded = loadCharacter(path, facts.game);
+        const Result<Character, Failure> loaded = loadCharacter(path, facts.game);
         ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
         ASSERT_EQ(loaded.value(), character);
 

@@ -38,7 +38,7 @@ Character namedUlf() {
 
 // The system's words end a message without a line break or a full stop, as on other systems.
 void expectSystemWords(const FileError& error) {
-    const std::string& words = error.systemMessage;
+    const std::string& words = systemWords(error);
     ASSERT_FALSE(words.empty());
     EXPECT_NE(words.back(), '.') << words;
     EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << words;
@@ -136,14 +136,14 @@ TEST_P(RefusedTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
     const bool existed = std::filesystem::exists(path);
     const std::optional<Bytes> before = regular ? readFile(path) : std::nullopt;
 
-    const Outcome<Character> loaded = loadCharacter(path, Game::Two);
-    ASSERT_NE(loaded.fileError(), nullptr);
-    const Outcome<Done> saved = saveCharacter(path, Game::Two, namedUlf());
-    ASSERT_NE(saved.fileError(), nullptr);
+    const Result<Character, Failure> loaded = loadCharacter(path, Game::Two);
+    ASSERT_NE(fileErrorOf(loaded), nullptr);
+    const Result<Done, Failure> saved = saveCharacter(path, Game::Two, namedUlf());
+    ASSERT_NE(fileErrorOf(saved), nullptr);
 
-    for (const FileError& error : {*loaded.fileError(), *saved.fileError()}) {
+    for (const FileError& error : {*fileErrorOf(loaded), *fileErrorOf(saved)}) {
         EXPECT_EQ(error.kind, c.kind) << factsOf(error);
-        EXPECT_EQ(error.systemError, static_cast<int>(c.systemError)) << factsOf(error);
+        EXPECT_EQ(systemCode(error), static_cast<int>(c.systemError)) << factsOf(error);
         EXPECT_EQ(error.progress, c.size);
         EXPECT_FALSE(error.fileMayBeChanged);
         if (c.systemError != 0) {
@@ -164,12 +164,12 @@ INSTANTIATE_TEST_SUITE_P(records_Windows, RefusedTest, ::testing::ValuesIn(kRefu
 
 TEST(records_WindowsDevices, TheConsoleIsNotACharacterFile) {
     // CON may be opened (a console device) or refused (no console); either way it is not loaded.
-    const Outcome<Character> loaded = loadCharacter(std::filesystem::path(L"CON"), Game::Two);
-    ASSERT_NE(loaded.fileError(), nullptr);
-    EXPECT_TRUE(loaded.fileError()->kind == FileErrorKind::NotRegularFile ||
-                loaded.fileError()->kind == FileErrorKind::CannotOpen)
+    const Result<Character, Failure> loaded = loadCharacter(std::filesystem::path(L"CON"), Game::Two);
+    ASSERT_NE(fileErrorOf(loaded), nullptr);
+    EXPECT_TRUE(fileErrorOf(loaded)->kind == FileErrorKind::NotRegularFile ||
+                fileErrorOf(loaded)->kind == FileErrorKind::CannotOpen)
         << factsOf(loaded.error());
-    EXPECT_FALSE(loaded.fileError()->fileMayBeChanged);
+    EXPECT_FALSE(fileErrorOf(loaded)->fileMayBeChanged);
 }
 
 TEST(records_WindowsReadOnlyFile, LoadsButIsNotSaved) {
@@ -186,16 +186,16 @@ TEST(records_WindowsReadOnlyFile, LoadsButIsNotSaved) {
                         "maps the attribute to permissions, which root does not obey)";
     }
 
-    const Outcome<Character> loaded = loadCharacter(path, Game::Two);
+    const Result<Character, Failure> loaded = loadCharacter(path, Game::Two);
     ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
     EXPECT_EQ(loaded.value().name, "Mira");
 
-    const Outcome<Done> saved = saveCharacter(path, Game::Two, namedUlf());
-    ASSERT_NE(saved.fileError(), nullptr);
-    EXPECT_EQ(saved.fileError()->kind, FileErrorKind::CannotOpen);
-    EXPECT_EQ(saved.fileError()->systemError, static_cast<int>(ERROR_ACCESS_DENIED));
-    EXPECT_FALSE(saved.fileError()->fileMayBeChanged);
-    expectSystemWords(*saved.fileError());
+    const Result<Done, Failure> saved = saveCharacter(path, Game::Two, namedUlf());
+    ASSERT_NE(fileErrorOf(saved), nullptr);
+    EXPECT_EQ(fileErrorOf(saved)->kind, FileErrorKind::CannotOpen);
+    EXPECT_EQ(systemCode(*fileErrorOf(saved)), static_cast<int>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(fileErrorOf(saved)->fileMayBeChanged);
+    expectSystemWords(*fileErrorOf(saved));
     EXPECT_EQ(readFile(path), game2File());
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
 }
@@ -208,13 +208,13 @@ TEST(records_WindowsHeldFile, HeldWithoutSharingIsReportedAndLeftAlone) {
     writeFile(path, game2File());
     {
         const OtherProgram holder(path, GENERIC_READ | GENERIC_WRITE, 0);
-        const Outcome<Character> loaded = loadCharacter(path, Game::Two);
-        ASSERT_NE(loaded.fileError(), nullptr);
-        const Outcome<Done> saved = saveCharacter(path, Game::Two, namedUlf());
-        ASSERT_NE(saved.fileError(), nullptr);
-        for (const FileError& error : {*loaded.fileError(), *saved.fileError()}) {
+        const Result<Character, Failure> loaded = loadCharacter(path, Game::Two);
+        ASSERT_NE(fileErrorOf(loaded), nullptr);
+        const Result<Done, Failure> saved = saveCharacter(path, Game::Two, namedUlf());
+        ASSERT_NE(fileErrorOf(saved), nullptr);
+        for (const FileError& error : {*fileErrorOf(loaded), *fileErrorOf(saved)}) {
             EXPECT_EQ(error.kind, FileErrorKind::CannotOpen);
-            EXPECT_EQ(error.systemError, static_cast<int>(ERROR_SHARING_VIOLATION));
+            EXPECT_EQ(systemCode(error), static_cast<int>(ERROR_SHARING_VIOLATION));
             EXPECT_FALSE(error.fileMayBeChanged);
             expectSystemWords(error);
         }
@@ -230,10 +230,10 @@ TEST(records_WindowsHeldFile, SharedWithTheGameLoadsAndSaves) {
     writeFile(path, game2File());
     const OtherProgram game(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
 
-    const Outcome<Character> loaded = loadCharacter(path, Game::Two);
+    const Result<Character, Failure> loaded = loadCharacter(path, Game::Two);
     ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
     EXPECT_EQ(loaded.value().name, "Mira");
-    const Outcome<Done> saved = saveCharacter(path, Game::Two, namedUlf());
+    const Result<Done, Failure> saved = saveCharacter(path, Game::Two, namedUlf());
     ASSERT_TRUE(saved.ok()) << factsOf(saved.error());
     EXPECT_EQ(game.firstBytes(4), std::string("Ulf\0", 4));
 }
@@ -245,10 +245,10 @@ TEST(records_WindowsNames, NamesOutsideTheAnsiCodePageLoadAndSave) {
         dir.root() / std::filesystem::path(L"\u52c7\u8005-\u03a9\u03bc\u03ad\u03b3\u03b1.tw");
     writeFile(path, game2File());
 
-    const Outcome<Character> loaded = loadCharacter(path, Game::Two);
+    const Result<Character, Failure> loaded = loadCharacter(path, Game::Two);
     ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
     EXPECT_EQ(loaded.value().name, "Mira");
-    const Outcome<Done> saved = saveCharacter(path, Game::Two, namedUlf());
+    const Result<Done, Failure> saved = saveCharacter(path, Game::Two, namedUlf());
     ASSERT_TRUE(saved.ok()) << factsOf(saved.error());
     Bytes expected = game2File();
     std::fill(expected.begin(), expected.begin() + 4, 0);

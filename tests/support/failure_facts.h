@@ -12,9 +12,24 @@ namespace dunmarrow {
 
 // The facts of a failure on one line, for a test's or a fuzz target's report; the words the
 // window shows are tested on their own.
+// The system's number for the failure behind a file error (0 when none), and its words.
+inline int systemCode(const FileError& error) {
+    return error.system ? error.system->code : 0;
+}
+inline std::string systemWords(const FileError& error) {
+    return error.system ? error.system->message : std::string();
+}
+
+// The failed step on the file of a load's or a save's result; nothing when it succeeded or the
+// character was refused.
+template <typename Value>
+const FileError* fileErrorOf(const Result<Value, Failure>& result) {
+    return result.ok() ? nullptr : fileErrorIn(result.error());
+}
+
 inline void PrintTo(const FileError& error, std::ostream* out) {
     *out << "file error kind " << static_cast<int>(error.kind) << ", system error "
-         << error.systemError << " (" << error.systemMessage << ")";
+         << systemCode(error) << " (" << systemWords(error) << ")";
     if (error.progress) {
         *out << ", " << error.progress->done << " of " << error.progress->total << " bytes";
     }

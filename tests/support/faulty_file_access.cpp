@@ -17,7 +17,7 @@ std::size_t allowed(const Fault& fault, std::size_t count) {
 
 // Makes a read or a write, unless the fault stops it first.
 template <typename Buffer, typename Transfer>
-SystemResult<std::size_t> transfer(const std::optional<Fault>& fault, Buffer buffer,
+Result<std::size_t, SystemError> transfer(const std::optional<Fault>& fault, Buffer buffer,
                                    Transfer call) {
     if (!fault) {
         return call(buffer);
@@ -102,7 +102,7 @@ std::optional<Fault> FaultyFileAccess::next(FileCall call) {
     return std::nullopt;
 }
 
-SystemResult<FileHandle> FaultyFileAccess::open(const std::filesystem::path& path, OpenMode mode) {
+Result<FileHandle, SystemError> FaultyFileAccess::open(const std::filesystem::path& path, OpenMode mode) {
     openModes.push_back(mode);
     if (const auto fault = next(FileCall::Open)) {
         return systemErrorOf(fault->error);
@@ -114,21 +114,21 @@ SystemResult<FileHandle> FaultyFileAccess::open(const std::filesystem::path& pat
     return result;
 }
 
-SystemResult<FileInfo> FaultyFileAccess::query(FileHandle file) {
+Result<FileInfo, SystemError> FaultyFileAccess::query(FileHandle file) {
     if (const auto fault = next(FileCall::Query)) {
         return systemErrorOf(fault->error);
     }
     return real_.query(file);
 }
 
-SystemResult<std::size_t> FaultyFileAccess::readAt(FileHandle file, std::span<unsigned char> buffer,
+Result<std::size_t, SystemError> FaultyFileAccess::readAt(FileHandle file, std::span<unsigned char> buffer,
                                                    std::uint64_t offset) {
     return transfer(next(FileCall::Read), buffer, [&](std::span<unsigned char> part) {
         return real_.readAt(file, part, offset);
     });
 }
 
-SystemResult<std::size_t> FaultyFileAccess::writeAt(FileHandle file,
+Result<std::size_t, SystemError> FaultyFileAccess::writeAt(FileHandle file,
                                                     std::span<const unsigned char> bytes,
                                                     std::uint64_t offset) {
     return transfer(next(FileCall::Write), bytes, [&](std::span<const unsigned char> part) {
@@ -136,14 +136,14 @@ SystemResult<std::size_t> FaultyFileAccess::writeAt(FileHandle file,
     });
 }
 
-SystemResult<Done> FaultyFileAccess::flush(FileHandle file) {
+Result<Done, SystemError> FaultyFileAccess::flush(FileHandle file) {
     if (const auto fault = next(FileCall::Flush)) {
         return systemErrorOf(fault->error);
     }
     return real_.flush(file);
 }
 
-SystemResult<Done> FaultyFileAccess::close(FileHandle file) {
+Result<Done, SystemError> FaultyFileAccess::close(FileHandle file) {
     // The handle is released whatever close reports, as the interface promises.
     const auto fault = next(FileCall::Close);
     openHandles.erase(file);

@@ -74,14 +74,14 @@ public:
     std::set<FileHandle> openHandles;
     std::function<void(FileCall)> observer;  // told of every call before it is made
 
-    SystemResult<FileHandle> open(const std::filesystem::path& path, OpenMode mode) override;
-    SystemResult<FileInfo> query(FileHandle file) override;
-    SystemResult<std::size_t> readAt(FileHandle file, std::span<unsigned char> buffer,
-                                     std::uint64_t offset) override;
-    SystemResult<std::size_t> writeAt(FileHandle file, std::span<const unsigned char> bytes,
-                                      std::uint64_t offset) override;
-    SystemResult<Done> flush(FileHandle file) override;
-    SystemResult<Done> close(FileHandle file) override;
+    Result<FileHandle, SystemError> open(const std::filesystem::path& path, OpenMode mode) override;
+    Result<FileInfo, SystemError> query(FileHandle file) override;
+    Result<std::size_t, SystemError> readAt(FileHandle file, std::span<unsigned char> buffer,
+                                            std::uint64_t offset) override;
+    Result<std::size_t, SystemError> writeAt(FileHandle file, std::span<const unsigned char> bytes,
+                                             std::uint64_t offset) override;
+    Result<Done, SystemError> flush(FileHandle file) override;
+    Result<Done, SystemError> close(FileHandle file) override;
 
 private:
     // The fault for the call being made now, if any; records the call.

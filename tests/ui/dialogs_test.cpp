@@ -13,8 +13,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <variant>
 
+#include "system_path.h"
 #include "test_support.h"
 #include "user_interaction.h"
 
@@ -93,6 +97,64 @@ ShownText shownText(const QLabel* label) {
     return shown;
 }
 
+// Asks for a file and answers in the open dialog: the dialog opens modal to the window and the
+// call returns at once; `answer` then acts in it as the user would. Returns the name the choice
+// reported, an empty text for a cancel; fails when it reported nothing, or not once.
+QString chooseAndAnswer(dunmarrow::DesktopInteraction& desktop,
+                        const std::function<void()>& answer) {
+    int reports = 0;
+    QString chosen;
+    desktop.chooseCharacterFile([&](const std::optional<dunmarrow::CharacterFile>& file) {
+        ++reports;
+        if (file) {
+            chosen = file->name;
+            // The file calls find it by its path.
+            const auto* path = std::get_if<std::filesystem::path>(&file->key);
+            if (path == nullptr || *path != dunmarrow::systemPath(file->name)) {
+                chosen = QStringLiteral("(a key that is not the chosen path)");
+            }
+        }
+    });
+    QFileDialog* dialog = desktop.fileDialog();
+    if (!dialog->isVisible() || dialog->windowModality() != Qt::WindowModal || reports != 0) {
+        return QStringLiteral("(the dialog did not open modal to the window)");
+    }
+    answer();
+    return reports == 1 ? chosen : QStringLiteral("(%1 reports)").arg(reports);
+}
+
+// Shows a message and answers it with its own OK button, once it shows modal to the window.
+// Returns the box's facts as they were then; `closed` tells whether the message said so once.
+struct ShownBox {
+    QString title;
+    QString text;
+    int icon = -1;
+    QList<QAbstractButton*> buttons;
+    ShownText shown;
+    bool closedOnce = false;
+};
+
+ShownBox showAndClose(dunmarrow::DesktopInteraction& desktop, QWidget& window,
+                      QMessageBox::Icon icon, const QString& text) {
+    int closed = 0;
+    desktop.showMessage(icon, text, {}, [&] { ++closed; });
+    ShownBox facts;
+    auto* box = window.findChild<QMessageBox*>();
+    if (box == nullptr || !box->isVisible() || box->windowModality() != Qt::WindowModal ||
+        closed != 0) {
+        return facts;
+    }
+    facts = {box->windowTitle(),
+             box->text(),
+             box->icon(),
+             box->buttons(),
+             shownText(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))),
+             false};
+    box->button(QMessageBox::Ok)->click();
+    facts.closedOnce = closed == 1;
+    return facts;
+}
+
 }  // namespace
 
 void DialogsTest::openDialogSettings() {
@@ -125,12 +187,12 @@ void DialogsTest::openDialogAnswers() {
     dunmarrow::DesktopInteraction desktop(&window);
     QFileDialog* dialog = desktop.fileDialog();
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    QTimer::singleShot(0, dialog, [&] {
+    const QString chosen = chooseAndAnswer(desktop, [&] {
         dialog->selectFile(path);
         // as the dialog's own buttons do
         accept ? static_cast<QDialog*>(dialog)->accept() : dialog->reject();
     });
-    QCOMPARE(desktop.chooseCharacterFile(), accept ? path : QString());
+    QCOMPARE(chosen, accept ? path : QString());
     if (accept) {  // the next Open starts in the folder of this file
         QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
                  QFileInfo(path).canonicalPath());
@@ -150,26 +212,31 @@ void DialogsTest::eachOpenStartsAfresh() {
     QList<OpenDialogState> opened;
 
     // The file is chosen.
-    QTimer::singleShot(0, dialog, [&] {
-        opened << stateOf(dialog);
-        dialog->selectFile(chosen);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    QCOMPARE(desktop.chooseCharacterFile(), chosen);
+    QCOMPARE(chooseAndAnswer(desktop,
+                             [&] {
+                                 opened << stateOf(dialog);
+                                 dialog->selectFile(chosen);
+                                 static_cast<QDialog*>(dialog)->accept();
+                             }),
+             chosen);
     // The other filter is picked, another folder entered, part of a name typed; then cancelled.
-    QTimer::singleShot(0, dialog, [&] {
-        opened << stateOf(dialog);
-        dialog->selectNameFilter(QStringLiteral("Dunmarrow 2 (*.tw)"));
-        dialog->setDirectory(files.path("elsewhere"));
-        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), "her");
-        dialog->reject();
-    });
-    QCOMPARE(desktop.chooseCharacterFile(), QString());
-    QTimer::singleShot(0, dialog, [&] {
-        opened << stateOf(dialog);
-        dialog->reject();
-    });
-    QCOMPARE(desktop.chooseCharacterFile(), QString());
+    QCOMPARE(chooseAndAnswer(desktop,
+                             [&] {
+                                 opened << stateOf(dialog);
+                                 dialog->selectNameFilter(QStringLiteral("Dunmarrow 2 (*.tw)"));
+                                 dialog->setDirectory(files.path("elsewhere"));
+                                 QTest::keyClicks(
+                                     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
+                                     "her");
+                                 dialog->reject();
+                             }),
+             QString());
+    QCOMPARE(chooseAndAnswer(desktop,
+                             [&] {
+                                 opened << stateOf(dialog);
+                                 dialog->reject();
+                             }),
+             QString());
 
     QCOMPARE(opened.size(), 3);
     const QStringList startFolders{canonical(QDir::homePath()), canonical(files.path(".")),
@@ -193,26 +260,13 @@ void DialogsTest::messageBoxes() {
     QFETCH(int, icon);
     QWidget window;
     dunmarrow::DesktopInteraction desktop(&window);
-    QString title;
-    QString text;
-    int shownIcon = -1;
-    QList<QAbstractButton*> buttons;
-    QTimer::singleShot(0, &window, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box != nullptr);
-        title = box->windowTitle();
-        text = box->text();
-        shownIcon = box->icon();
-        buttons = box->buttons();
-        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
-        box->button(QMessageBox::Ok)->click();
-    });
-    desktop.showMessage(static_cast<QMessageBox::Icon>(icon),
-                        QStringLiteral("Line one\n\nLine two"));
-    QCOMPARE(title, QStringLiteral("Dunmarrow Editor"));
-    QCOMPARE(text, QStringLiteral("Line one\n\nLine two"));
-    QCOMPARE(shownIcon, icon);
-    QCOMPARE(buttons.size(), 1);
+    const ShownBox box = showAndClose(desktop, window, static_cast<QMessageBox::Icon>(icon),
+                                      QStringLiteral("Line one\n\nLine two"));
+    QCOMPARE(box.title, QStringLiteral("Dunmarrow Editor"));
+    QCOMPARE(box.text, QStringLiteral("Line one\n\nLine two"));
+    QCOMPARE(box.icon, icon);
+    QCOMPARE(box.buttons.size(), 1);
+    QVERIFY(box.closedOnce);
 }
 
 void DialogsTest::messagesKeepAddressesWhole_data() {
@@ -252,15 +306,10 @@ void DialogsTest::messagesKeepAddressesWhole() {
     QApplication::setFont(font);
     QWidget window;
     dunmarrow::DesktopInteraction desktop(&window);
-    ShownText shown;
-    QTimer::singleShot(0, &window, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box != nullptr);
-        shown = shownText(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")));
-        box->button(QMessageBox::Ok)->click();
-    });
-    desktop.showMessage(QMessageBox::Information, message);
+    const ShownBox box = showAndClose(desktop, window, QMessageBox::Information, message);
+    const ShownText shown = box.shown;
     QApplication::setFont(applicationFont);
+    QVERIFY(box.closedOnce);
 
     QCOMPARE(shown.text, message);
     if (!address.isEmpty()) {

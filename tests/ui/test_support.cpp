@@ -8,9 +8,23 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "system_path.h"
+
+void ScriptedInteraction::chooseCharacterFile(Chosen chosen) {
+    const QString path = fileChoices.isEmpty() ? QString() : fileChoices.takeFirst();
+    if (path.isEmpty()) {
+        chosen(std::nullopt);
+    } else {
+        chosen(dunmarrow::CharacterFile{path, dunmarrow::systemPath(path)});
+    }
+}
+
 void ScriptedInteraction::showMessage(QMessageBox::Icon icon, const QString& text,
-                                      const QString& details) {
+                                      const QString& details, Closed closed) {
     messages.append({icon, text, details, QGuiApplication::overrideCursor() != nullptr});
+    if (closed) {
+        closed();
+    }
 }
 
 WindowFixture::WindowFixture() {

@@ -53,14 +53,14 @@ public:
         bool busyPointerShown;  // whether the busy pointer was still up while it showed
     };
 
-    QStringList fileChoices;  // answered in order; an exhausted script cancels
+    QStringList fileChoices;  // answered in order; an empty path or an exhausted script cancels
     QList<Message> messages;
     QDate date{2026, 12, 12};
 
-    QString chooseCharacterFile() override {
-        return fileChoices.isEmpty() ? QString() : fileChoices.takeFirst();
-    }
-    void showMessage(QMessageBox::Icon icon, const QString& text, const QString& details) override;
+    // Answered at once, as a user who knows what to choose and reads every message at once.
+    void chooseCharacterFile(Chosen chosen) override;
+    void showMessage(QMessageBox::Icon icon, const QString& text, const QString& details,
+                     Closed closed) override;
     QDate today() const override { return date; }
 };
 
