@@ -215,9 +215,9 @@ Result<Character, FieldProblem> CharacterForm::character() const {
         switch (field.holds) {
             case Holds::Name: {
                 const std::u32string name = field.line->text().toStdU32String();
-                if (auto problem = nameProblem(name)) {
+                if (const Result<Done, NameProblem> checked = checkName(name); !checked.ok()) {
                     return FieldProblem{
-                        field.caption, FieldProblem::Kind::BadName, 0, {}, *problem};
+                        field.caption, FieldProblem::Kind::BadName, 0, {}, checked.error()};
                 }
                 character.name = encodeName(name).value_or(std::string());
                 break;
@@ -237,7 +237,7 @@ Result<Character, FieldProblem> CharacterForm::character() const {
                 }
                 [[fallthrough]];
             case Holds::Number: {
-                const WholeNumber number =
+                const Result<std::int64_t, NumberProblem> number =
                     toWholeNumber(field.line->text().toStdString(), field.range());
                 if (!number.ok()) {
                     return numberProblem(field.caption, number.error(), field.range());
