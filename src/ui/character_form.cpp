@@ -22,16 +22,15 @@ namespace {
 
 // Why a number text cannot be stored in a field of the given range.
 FieldProblem numberProblem(const QString& caption, NumberProblem problem, NumberRange range) {
-    using Kind = FieldProblem::Kind;
     switch (problem) {
         case NumberProblem::NotANumber:
             break;
         case NumberProblem::BelowSmallest:
-            return FieldProblem{caption, Kind::BelowSmallest, range.smallest};
+            return {caption, FieldProblem::BelowSmallest{range.smallest}};
         case NumberProblem::AboveLargest:
-            return FieldProblem{caption, Kind::AboveLargest, range.largest};
+            return {caption, FieldProblem::AboveLargest{range.largest}};
     }
-    return FieldProblem{caption, Kind::NotANumber};
+    return {caption, FieldProblem::NotANumber{}};
 }
 
 // What a field of the form holds.
@@ -216,8 +215,7 @@ Result<Character, FieldProblem> CharacterForm::character() const {
             case Holds::Name: {
                 const std::u32string name = field.line->text().toStdU32String();
                 if (const Result<Done, NameProblem> checked = checkName(name); !checked.ok()) {
-                    return FieldProblem{
-                        field.caption, FieldProblem::Kind::BadName, 0, {}, checked.error()};
+                    return FieldProblem{field.caption, FieldProblem::BadName{checked.error()}};
                 }
                 character.name = encodeName(name).value_or(std::string());
                 break;
@@ -225,8 +223,8 @@ Result<Character, FieldProblem> CharacterForm::character() const {
             case Holds::ItemList: {
                 const QComboBox* list = field.list;
                 if (list->currentIndex() < 0) {
-                    return FieldProblem{field.caption, FieldProblem::Kind::NamesNoItem, 0,
-                                        list->currentText()};
+                    return FieldProblem{field.caption,
+                                        FieldProblem::NamesNoItem{list->currentText()}};
                 }
                 setNumber(character, field.member, list->currentIndex());
                 break;
