@@ -8,7 +8,8 @@
 
 namespace dunmarrow {
 
-// The values a number field can hold; record_layout.h gives them for each kind of field.
+// The values a number field can hold; character_fields.h gives them for each member of the
+// character.
 struct NumberRange {
     std::int64_t smallest;
     std::int64_t largest;

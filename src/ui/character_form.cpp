@@ -7,13 +7,13 @@
 #include <QSignalBlocker>
 
 #include "catalogue.h"
+#include "character_fields.h"
 #include "charset.h"
 #include "colours.h"
 #include "item_list_model.h"
 #include "layout_scale.h"
 #include "name_rule.h"
 #include "name_validator.h"
-#include "record_layout.h"
 #include "ui_character_form.h"
 
 namespace dunmarrow {
@@ -52,8 +52,8 @@ struct CharacterForm::Field {
     int slot;         // item lists and uses counts: 0 to 7
     FieldMember member;
 
-    // The values a number or a uses count can hold: those of the kind of field that stores it.
-    NumberRange range() const { return rangeOf(kindOf(member)); }
+    // The values a number or a uses count can hold: those of the member that keeps it.
+    NumberRange range() const { return rangeOf(member); }
 
     QWidget* widget() const { return list != nullptr ? static_cast<QWidget*>(list) : line; }
 };
