@@ -207,8 +207,7 @@ void CharacterForm::setCharacter(const Character& character) {
     }
 }
 
-Result<Character, FieldProblem> CharacterForm::character() const {
-    const std::optional<Game> game = itemNames_->game();
+Result<Character, FieldProblem> CharacterForm::character(Game game) const {
     Character character;
     for (const Field& field : fields_) {
         switch (field.holds) {
