@@ -154,7 +154,7 @@ void CharacterForm::applyColours() {
 void CharacterForm::fitToFont() {
     // Item names are the longest names a character is likely to carry.
     const QStringList names = itemNames_->names(Game::One) + itemNames_->names(Game::Two);
-    applyLayoutScale(this, designSize_, requiredLayoutScale(this, names));
+    applyLayoutScale(this, designSize_, requiredLayoutScale(this, names, ui_->txtName));
 }
 
 std::optional<Game> CharacterForm::game() const {
