@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "character_fields.h"
 #include "number.h"
-#include "record_layout.h"
 
 namespace {
 
-// The range of a signed 32-bit field, the widest there is.
-constexpr dunmarrow::NumberRange kSigned32 = dunmarrow::rangeOf(dunmarrow::FieldKind::Signed32);
+// The range of gold, a signed 32-bit field, the widest there is.
+constexpr dunmarrow::NumberRange kSigned32 = dunmarrow::rangeOf(&dunmarrow::Character::gold);
 
 // Ordinary texts: whole numbers of every field's size, fractions, a sign, an exponent, blanks.
 const std::vector<std::string>& ordinaryTexts() {

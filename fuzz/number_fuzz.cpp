@@ -37,7 +37,8 @@ constexpr NumberRange kRanges[] = {{-32768, 32767}, {-2147483648LL, 2147483647},
 }
 
 void check(std::string_view text, NumberRange range) {
-    const dunmarrow::WholeNumber number = dunmarrow::toWholeNumber(text, range);
+    const dunmarrow::Result<std::int64_t, NumberProblem> number =
+        dunmarrow::toWholeNumber(text, range);
     const std::optional<std::int64_t> repaired = dunmarrow::repairedNumber(text, range);
     const std::optional<Decimal> value = readDecimal(text);
     if ((!number.ok() && number.error() == NumberProblem::NotANumber) != !value.has_value()) {

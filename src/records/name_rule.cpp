@@ -5,7 +5,7 @@
 
 namespace dunmarrow {
 
-std::optional<NameProblem> nameProblem(std::u32string_view name) {
+Result<Done, NameProblem> checkName(std::u32string_view name) {
     if (name.size() > kMaxNameBytes) {
         return NameProblem{NameProblem::Kind::TooLong, name.size()};
     }
@@ -14,12 +14,12 @@ std::optional<NameProblem> nameProblem(std::u32string_view name) {
             return NameProblem{NameProblem::Kind::NoByteFor, 0, letter};
         }
     }
-    return std::nullopt;
+    return Done{};
 }
 
-std::optional<NameProblem> nameProblemOfBytes(std::string_view bytes) {
+Result<Done, NameProblem> checkNameBytes(std::string_view bytes) {
     // Every byte but 0 is a character, and 0 reads as U+0000, which has no byte.
-    return nameProblem(decodeName(bytes));
+    return checkName(decodeName(bytes));
 }
 
 }  // namespace dunmarrow

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
+
+#include "result.h"
 
 namespace dunmarrow {
 
@@ -22,10 +23,10 @@ struct NameProblem {
 };
 
 // The one rule for a name, whether typed or about to be written: at most kMaxNameBytes
-// characters, each of which has a byte. Nothing when the name can be stored.
-std::optional<NameProblem> nameProblem(std::u32string_view name);
+// characters, each of which has a byte. Done when the name can be stored, else what breaks it.
+Result<Done, NameProblem> checkName(std::u32string_view name);
 
 // The same rule for a name already in the file's bytes.
-std::optional<NameProblem> nameProblemOfBytes(std::string_view bytes);
+Result<Done, NameProblem> checkNameBytes(std::string_view bytes);
 
 }  // namespace dunmarrow

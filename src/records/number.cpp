@@ -151,7 +151,7 @@ Magnitude magnitudeOf(const DecimalText& number) {
 
 }  // namespace
 
-WholeNumber toWholeNumber(std::string_view text, NumberRange range) {
+Result<std::int64_t, NumberProblem> toWholeNumber(std::string_view text, NumberRange range) {
     const std::optional<DecimalText> number = splitNumber(text);
     if (!number) {
         return NumberProblem::NotANumber;

@@ -8,7 +8,8 @@
 
 namespace dunmarrow {
 
-// The values a number field can hold; record_layout.h gives them for each kind of field.
+// The values a number field can hold; character_fields.h gives them for each member of the
+// character.
 struct NumberRange {
     std::int64_t smallest;
     std::int64_t largest;
@@ -23,14 +24,12 @@ struct NumberRange {
 // Why a text cannot be stored in a number field.
 enum class NumberProblem { NotANumber, BelowSmallest, AboveLargest };
 
-// The whole number a text stands for, or why it cannot be stored.
-using WholeNumber = Result<std::int64_t, NumberProblem>;
-
 // The number rule: the decimal value of the number text, exactly as written, rounded to the
 // nearest whole number, an exact half to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2,
 // 2.50000000000000000001 -> 3), then checked against the range. No binary fraction comes in
-// between, and a far exponent (1e999999) costs no more than a near one.
-WholeNumber toWholeNumber(std::string_view text, NumberRange range);
+// between, and a far exponent (1e999999) costs no more than a near one. The whole number the
+// text stands for, or why it cannot be stored.
+Result<std::int64_t, NumberProblem> toWholeNumber(std::string_view text, NumberRange range);
 
 // The repair before a save, read the same way: 0 in place of a text that is not a number, the
 // largest value in place of a number whose value as written lies above it (32767.4 in a 16-bit

@@ -78,8 +78,8 @@ void encodeRecord(const RecordLayout& layout, const Character& character, Bytes 
 
 // Why the character cannot be stored, or nothing when it can.
 std::optional<CharacterProblem> whatIsInvalid(const Character& character) {
-    if (auto problem = nameProblemOfBytes(character.name)) {
-        return CharacterProblem{*problem};
+    if (const auto name = checkNameBytes(character.name); !name.ok()) {
+        return CharacterProblem{name.error()};
     }
     for (std::size_t slot = 0; slot < character.items.size(); ++slot) {
         if (character.items[slot] > kHighestItemCode) {

@@ -7,13 +7,13 @@
 #include <QSignalBlocker>
 
 #include "catalogue.h"
+#include "character_fields.h"
 #include "charset.h"
 #include "colours.h"
 #include "item_list_model.h"
 #include "layout_scale.h"
 #include "name_rule.h"
 #include "name_validator.h"
-#include "record_layout.h"
 #include "ui_character_form.h"
 
 namespace dunmarrow {
@@ -22,16 +22,15 @@ namespace {
 
 // Why a number text cannot be stored in a field of the given range.
 FieldProblem numberProblem(const QString& caption, NumberProblem problem, NumberRange range) {
-    using Kind = FieldProblem::Kind;
     switch (problem) {
         case NumberProblem::NotANumber:
             break;
         case NumberProblem::BelowSmallest:
-            return FieldProblem{caption, Kind::BelowSmallest, range.smallest};
+            return {caption, FieldProblem::BelowSmallest{range.smallest}};
         case NumberProblem::AboveLargest:
-            return FieldProblem{caption, Kind::AboveLargest, range.largest};
+            return {caption, FieldProblem::AboveLargest{range.largest}};
     }
-    return FieldProblem{caption, Kind::NotANumber};
+    return {caption, FieldProblem::NotANumber{}};
 }
 
 // What a field of the form holds.
@@ -53,8 +52,8 @@ struct CharacterForm::Field {
     int slot;         // item lists and uses counts: 0 to 7
     FieldMember member;
 
-    // The values a number or a uses count can hold: those of the kind of field that stores it.
-    NumberRange range() const { return rangeOf(kindOf(member)); }
+    // The values a number or a uses count can hold: those of the member that keeps it.
+    NumberRange range() const { return rangeOf(member); }
 
     QWidget* widget() const { return list != nullptr ? static_cast<QWidget*>(list) : line; }
 };
@@ -155,7 +154,7 @@ void CharacterForm::applyColours() {
 void CharacterForm::fitToFont() {
     // Item names are the longest names a character is likely to carry.
     const QStringList names = itemNames_->names(Game::One) + itemNames_->names(Game::Two);
-    applyLayoutScale(this, designSize_, requiredLayoutScale(this, names));
+    applyLayoutScale(this, designSize_, requiredLayoutScale(this, names, ui_->txtName));
 }
 
 std::optional<Game> CharacterForm::game() const {
@@ -208,16 +207,14 @@ void CharacterForm::setCharacter(const Character& character) {
     }
 }
 
-Result<Character, FieldProblem> CharacterForm::character() const {
-    const std::optional<Game> game = itemNames_->game();
+Result<Character, FieldProblem> CharacterForm::character(Game game) const {
     Character character;
     for (const Field& field : fields_) {
         switch (field.holds) {
             case Holds::Name: {
                 const std::u32string name = field.line->text().toStdU32String();
-                if (auto problem = nameProblem(name)) {
-                    return FieldProblem{
-                        field.caption, FieldProblem::Kind::BadName, 0, {}, *problem};
+                if (const Result<Done, NameProblem> checked = checkName(name); !checked.ok()) {
+                    return FieldProblem{field.caption, FieldProblem::BadName{checked.error()}};
                 }
                 character.name = encodeName(name).value_or(std::string());
                 break;
@@ -225,8 +222,8 @@ Result<Character, FieldProblem> CharacterForm::character() const {
             case Holds::ItemList: {
                 const QComboBox* list = field.list;
                 if (list->currentIndex() < 0) {
-                    return FieldProblem{field.caption, FieldProblem::Kind::NamesNoItem, 0,
-                                        list->currentText()};
+                    return FieldProblem{field.caption,
+                                        FieldProblem::NamesNoItem{list->currentText()}};
                 }
                 setNumber(character, field.member, list->currentIndex());
                 break;
@@ -237,7 +234,7 @@ Result<Character, FieldProblem> CharacterForm::character() const {
                 }
                 [[fallthrough]];
             case Holds::Number: {
-                const WholeNumber number =
+                const Result<std::int64_t, NumberProblem> number =
                     toWholeNumber(field.line->text().toStdString(), field.range());
                 if (!number.ok()) {
                     return numberProblem(field.caption, number.error(), field.range());

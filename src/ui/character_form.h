@@ -46,9 +46,10 @@ public:
     // counts, so that the stored counts replace the presets that selecting the items makes.
     void setCharacter(const Character& character);
 
-    // Reads the fields back as a character of the game set, or the first field, in the order
-    // the Tab key walks them, that cannot be saved.
-    Result<Character, FieldProblem> character() const;
+    // Reads the fields back as a character of the given game, the game of the file it is for,
+    // or the first field, in the order the Tab key walks them, that cannot be saved. The uses
+    // counts are read for game 2 only; for game 1 they stay 0, whatever the fields hold.
+    Result<Character, FieldProblem> character(Game game) const;
 
     // Puts the number fields into a form that can be saved, each on its own: a text that is
     // not a number becomes "0", a number above the largest value its field holds becomes that

@@ -55,7 +55,8 @@ private:
 
 }  // namespace
 
-double requiredLayoutScale(const QWidget* form, const QStringList& itemNames) {
+double requiredLayoutScale(const QWidget* form, const QStringList& itemNames,
+                           const QLineEdit* nameField) {
     double scale = 1.0;
     WidestText widestItemName(itemNames);
     const auto children = form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -73,7 +74,7 @@ double requiredLayoutScale(const QWidget* form, const QStringList& itemNames) {
         } else if (const auto* field = qobject_cast<const QLineEdit*>(child)) {
             const QSize minimum = field->minimumSizeHint();
             scale = std::max(scale, ratio(minimum.height(), design.height()));
-            if (field->maxLength() < 32767) {  // the name field must show the widest name
+            if (field == nameField) {  // it must show the widest name
                 const int frame = minimum.width() - metrics.maxWidth();
                 scale = std::max(scale,
                                  ratio(widestItemName.in(field->font()) + frame, design.width()));

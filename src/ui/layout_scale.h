@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QStringList>
 
+class QLineEdit;
 class QWidget;
 
 namespace dunmarrow {
@@ -12,8 +13,10 @@ namespace dunmarrow {
 // every caption, every item name and the widest name still fit, and the proportions hold.
 
 // The smallest factor, at least 1, at which the children of the form fit their texts.
-// itemNames are the texts the item lists must show, and the name field the widest of them.
-double requiredLayoutScale(const QWidget* form, const QStringList& itemNames);
+// itemNames are the texts the item lists must show, and nameField, a line edit of the form,
+// the widest of them.
+double requiredLayoutScale(const QWidget* form, const QStringList& itemNames,
+                           const QLineEdit* nameField);
 
 // Moves and resizes every child of the form, and fixes the form's own size, to the factor
 // times the size the form was designed with. Can be called again with another factor.

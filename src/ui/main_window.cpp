@@ -257,7 +257,7 @@ void MainWindow::save() {
     if (!loadedFile_) {
         return;  // nothing has been loaded, so there is nowhere to save to
     }
-    const Result<Character, FieldProblem> fields = form_->character();
+    const Result<Character, FieldProblem> fields = form_->character(loadedFile_->game);
     if (!fields.ok()) {
         tell(QMessageBox::Warning, texts::fieldNotSaved(fields.error()));
         return;

@@ -5,7 +5,7 @@
 namespace dunmarrow {
 
 QValidator::State NameValidator::validate(QString& input, int& /*position*/) const {
-    return nameProblem(input.toStdU32String()) ? Invalid : Acceptable;
+    return checkName(input.toStdU32String()).ok() ? Acceptable : Invalid;
 }
 
 }  // namespace dunmarrow

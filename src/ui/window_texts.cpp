@@ -100,22 +100,25 @@ QString reason(const CharacterProblem& problem) {
            std::visit([](const auto& facts) { return reason(facts); }, problem);
 }
 
-// What is wrong with the field's text, said after its caption.
-QString whatIsWrong(const FieldProblem& problem) {
-    switch (problem.kind) {
-        case FieldProblem::Kind::NotANumber:
-            return QStringLiteral("is not a number");
-        case FieldProblem::Kind::BelowSmallest:
-            return QStringLiteral("is below the smallest value it can hold (%1)")
-                .arg(problem.limit);
-        case FieldProblem::Kind::AboveLargest:
-            return QStringLiteral("is above the largest value it can hold (%1)").arg(problem.limit);
-        case FieldProblem::Kind::BadName:
-            return whatIsWrong(problem.name);
-        case FieldProblem::Kind::NamesNoItem:
-            return QStringLiteral("names no item (\"%1\")").arg(problem.text);
-    }
-    return QStringLiteral("cannot be read");
+// What is wrong with a field's text, said after its caption.
+QString whatIsWrong(const FieldProblem::NotANumber&) {
+    return QStringLiteral("is not a number");
+}
+
+QString whatIsWrong(const FieldProblem::BelowSmallest& below) {
+    return QStringLiteral("is below the smallest value it can hold (%1)").arg(below.limit);
+}
+
+QString whatIsWrong(const FieldProblem::AboveLargest& above) {
+    return QStringLiteral("is above the largest value it can hold (%1)").arg(above.limit);
+}
+
+QString whatIsWrong(const FieldProblem::BadName& name) {
+    return whatIsWrong(name.problem);
+}
+
+QString whatIsWrong(const FieldProblem::NamesNoItem& list) {
+    return QStringLiteral("names no item (\"%1\")").arg(list.text);
 }
 
 }  // namespace
@@ -137,7 +140,8 @@ QString reason(const Failure& failure) {
 
 QString fieldNotSaved(const FieldProblem& problem) {
     return QStringLiteral("The character was not saved: %1 %2.\n\nThe file was not changed.")
-        .arg(problem.field, whatIsWrong(problem));
+        .arg(problem.field,
+             std::visit([](const auto& why) { return whatIsWrong(why); }, problem.why));
 }
 
 }  // namespace dunmarrow::texts

@@ -16,6 +16,14 @@ namespace {
 
 using Kind = NameProblem::Kind;
 
+// What the rule found, as the tables below write it: nothing for a name that can be stored.
+std::optional<NameProblem> problemIn(const Result<Done, NameProblem>& checked) {
+    if (checked.ok()) {
+        return std::nullopt;
+    }
+    return checked.error();
+}
+
 struct NameCase {
     const char* label;
     std::u32string name;
@@ -43,7 +51,7 @@ const NameCase kNameCases[] = {
 class NameRuleTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NameRuleTest, AcceptsOnlyNamesAFileCanHold) {
-    EXPECT_EQ(nameProblem(GetParam().name), GetParam().problem);
+    EXPECT_EQ(problemIn(checkName(GetParam().name)), GetParam().problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(records, NameRuleTest, ::testing::ValuesIn(kNameCases),
@@ -69,7 +77,7 @@ const BytesCase kBytesCases[] = {
 class NameBytesRuleTest : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(NameBytesRuleTest, AcceptsOnlyBytesThatStayOneName) {
-    EXPECT_EQ(nameProblemOfBytes(GetParam().bytes), GetParam().problem);
+    EXPECT_EQ(problemIn(checkNameBytes(GetParam().bytes)), GetParam().problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(records, NameBytesRuleTest, ::testing::ValuesIn(kBytesCases),

@@ -188,7 +188,7 @@ class NumberRuleTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberRuleTest, RoundsHalfToEvenAndChecksTheWidth) {
     const NumberCase& c = GetParam();
-    const WholeNumber number = toWholeNumber(c.text, c.width);
+    const Result<std::int64_t, NumberProblem> number = toWholeNumber(c.text, c.width);
     if (c.problem) {
         ASSERT_FALSE(number.ok()) << number.value();
         EXPECT_EQ(number.error(), *c.problem);
@@ -259,7 +259,7 @@ TEST_P(RepairThenRuleTest, StoresWhatTheRepairLeaves) {
     const std::string repaired = repair ? std::to_string(*repair) : c.text;
     EXPECT_EQ(repaired, c.repaired);
 
-    const WholeNumber number = toWholeNumber(repaired, c.width);
+    const Result<std::int64_t, NumberProblem> number = toWholeNumber(repaired, c.width);
     ASSERT_TRUE(number.ok()) << static_cast<int>(number.error());
     EXPECT_EQ(number.value(), c.stored);
 }
@@ -280,8 +280,8 @@ TEST(records_NumberRule, UsesAPointWhateverTheProcessLocale) {
         GTEST_SKIP() << "no locale with a decimal comma is installed";
     }
     const std::optional<std::int64_t> pointRepair = repairedNumber("32767.5", I16);
-    const WholeNumber whole = toWholeNumber("3.5", I16);
-    const WholeNumber comma = toWholeNumber("2,5", I16);
+    const Result<std::int64_t, NumberProblem> whole = toWholeNumber("3.5", I16);
+    const Result<std::int64_t, NumberProblem> comma = toWholeNumber("2,5", I16);
     std::setlocale(LC_NUMERIC, previous.c_str());
 
     EXPECT_EQ(pointRepair, std::optional<std::int64_t>(32767)) << chosen;

@@ -74,6 +74,23 @@ QStringList tabSequence(bool withUses) {
     return order;
 }
 
+// The first of the widest item names of both games that the name field's text area is too
+// narrow for; empty when it shows them all.
+QString nameCutOff(const QLineEdit* name) {
+    QStyleOptionFrame option;
+    option.initFrom(name);
+    option.lineWidth = name->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, name);
+    const QRect contents =
+        name->style()->subElementRect(QStyle::SE_LineEditContents, &option, name);
+    for (const QString& text : {QStringLiteral("Mastermage Fgn"), QStringLiteral("Kiel's Compass"),
+                                QStringLiteral("Drums of Death")}) {
+        if (name->fontMetrics().horizontalAdvance(text) > contents.width()) {
+            return text;
+        }
+    }
+    return {};
+}
+
 // A game-2 record with the given item code and uses count in slot 3 and "None" elsewhere.
 QByteArray game2Record(int slot3Code, int slot3Uses) {
     RecordContent zara{.name = "Zara"};
@@ -100,6 +117,8 @@ private slots:
     void geometryAtDefaultFontKeepsProportions_data();
     void geometryAtDefaultFontKeepsProportions();
     void nothingClippedAtDefaultFont();
+    void nameFieldFitsTheWidestNameInAWideFont();
+    void onlyTheNameFieldIsWidenedForNames();
     void bannerAndIcon();
     void tabOrder_data();
     void tabOrder();
@@ -293,16 +312,29 @@ void WindowTest::nothingClippedAtDefaultFont() {
             QVERIFY(list->fontMetrics().height() <= field.height());
         }
     }
+    QCOMPARE(nameCutOff(lineOf(editor_->window.get(), Field::Name)), QString());
+}
+
+// The name field alone is widened for the names: in a font whose letters stand far apart, the
+// form grows until the widest name fits it, though every other control fits at a smaller scale.
+void WindowTest::nameFieldFitsTheWidestNameInAWideFont() {
     QLineEdit* name = lineOf(editor_->window.get(), Field::Name);
-    QStyleOptionFrame option;
-    option.initFrom(name);
-    option.lineWidth = name->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, name);
-    const QRect contents =
-        name->style()->subElementRect(QStyle::SE_LineEditContents, &option, name);
-    for (const QString& text : {QStringLiteral("Mastermage Fgn"), QStringLiteral("Kiel's Compass"),
-                                QStringLiteral("Drums of Death")}) {
-        QVERIFY2(name->fontMetrics().horizontalAdvance(text) <= contents.width(), qPrintable(text));
+    QFont spaced = name->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+    name->setFont(spaced);
+    QVERIFY(!nameCutOff(name).isEmpty());
+    editor_->form().fitToFont();
+    QCOMPARE(nameCutOff(name), QString());
+}
+
+// A limit on the length of another field does not make it a field for names.
+void WindowTest::onlyTheNameFieldIsWidenedForNames() {
+    const QSize fitted = editor_->form().size();
+    for (int slot = 1; slot <= 8; ++slot) {
+        usesOf(editor_->window.get(), slot)->setMaxLength(3);
     }
+    editor_->form().fitToFont();
+    QCOMPARE(editor_->form().size(), fitted);
 }
 
 void WindowTest::bannerAndIcon() {

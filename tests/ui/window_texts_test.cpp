@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- A field that cannot be saved: its caption and what is wrong -------------------------
 
-using Wrong = FieldProblem::Kind;
+using Wrong = FieldProblem;
 
 TextCase fieldCase(const FieldProblem& problem, const std::string& what) {
     return {texts::fieldNotSaved(problem),
@@ -108,16 +108,20 @@ TextCase fieldCase(const FieldProblem& problem, const std::string& what) {
 INSTANTIATE_TEST_SUITE_P(
     fieldNotSaved, TextTest,
     ::testing::Values(
-        fieldCase({QStringLiteral("Gold"), Wrong::NotANumber}, "Gold is not a number"),
-        fieldCase({QStringLiteral("Hit Points (Max)"), Wrong::BelowSmallest, -32768},
+        fieldCase({QStringLiteral("Gold"), Wrong::NotANumber{}}, "Gold is not a number"),
+        fieldCase({QStringLiteral("Hit Points (Max)"), Wrong::BelowSmallest{-32768}},
                   "Hit Points (Max) is below the smallest value it can hold (-32768)"),
-        fieldCase({QStringLiteral("Uses"), Wrong::AboveLargest, 255},
+        fieldCase({QStringLiteral("Experience"), Wrong::BelowSmallest{-2147483648LL}},
+                  "Experience is below the smallest value it can hold (-2147483648)"),
+        fieldCase({QStringLiteral("Uses"), Wrong::AboveLargest{255}},
                   "Uses is above the largest value it can hold (255)"),
-        fieldCase({QStringLiteral("Name"), Wrong::BadName, 0, {}, {Name::NoByteFor, 0, U'\u4e2d'}},
+        fieldCase({QStringLiteral("Gold"), Wrong::AboveLargest{2147483647}},
+                  "Gold is above the largest value it can hold (2147483647)"),
+        fieldCase({QStringLiteral("Name"), Wrong::BadName{{Name::NoByteFor, 0, U'\u4e2d'}}},
                   "Name holds the character \"\u4e2d\", which a character file cannot store"),
-        fieldCase({QStringLiteral("Name"), Wrong::BadName, 0, {}, {Name::TooLong, 15}},
+        fieldCase({QStringLiteral("Name"), Wrong::BadName{{Name::TooLong, 15}}},
                   "Name is longer than 14 characters"),
-        fieldCase({QStringLiteral("Item #5"), Wrong::NamesNoItem, 0, QStringLiteral("Excalibur")},
+        fieldCase({QStringLiteral("Item #5"), Wrong::NamesNoItem{QStringLiteral("Excalibur")}},
                   "Item #5 names no item (\"Excalibur\")")),
     caseName);
 
