@@ -1,18 +1,29 @@
 #!/usr/bin/env python3
-"""The editor's page in a real browser: Debian's Chromium, headless, on a server of the built
-folder bound to 127.0.0.1, driven with the keyboard as a player drives it.
+"""The editor's page in real browsers, each with a profile of its own, on a server of the built
+folder bound to 127.0.0.1, driven with the keyboard as a player drives it. The same tests run in
+three engines, one after the other:
+- chromium: Debian's Chromium, headless, over its DevTools protocol through a pipe (cdp.py);
+- firefox: Debian's Firefox ESR, headless, over WebDriver BiDi (bidi.py);
+- webkit: Debian's WebKitGTK, its MiniBrowser driven by WebKitWebDriver over W3C WebDriver
+  (webdriver.py), on an X display of its own (Xvfb).
 
-Files reach the page in three ways:
-- the File System Access picker (showOpenFilePicker), where Open keeps the file's handle and Save
-  writes into the file. A headless Chromium cancels that picker whatever its driver asks, so the
-  tests that save in place stand in for the picker alone: it hands the page a real handle of a
-  file in the browser's own private file system, where the test put the file's bytes, and the
-  bytes are read back from there after Save;
-- the <input type=file> chooser of the browsers without that API (those runs hide it with
-  --disable-blink-features=FileSystemAccessLocal), whose choice the DevTools protocol makes, with
-  Save handing the edited file over as a download;
-- a file on disk dragged onto the window (the DevTools protocol's drag events), which the page
-  takes with its handle, as a player's drop from the desktop.
+Files reach the page in these ways:
+- the File System Access picker (showOpenFilePicker), Chromium's alone, where Open keeps the
+  file's handle and Save writes into the file. A headless Chromium cancels that picker whatever
+  its driver asks, so the tests that save in place stand in for the picker alone: it hands the
+  page a real handle of a file in the browser's own private file system, where the test put the
+  file's bytes, and the bytes are read back from there after Save;
+- the <input type=file> chooser of the browsers without that API (Firefox and WebKit; the
+  Chromium runs hide the API with --disable-blink-features=FileSystemAccessLocal), with Save
+  handing the edited file over as a download. Chromium's DevTools protocol takes over the
+  chooser's dialog and makes the choice; headless Firefox and WebKit's automation cancel the
+  dialog the moment it would show, so there the dialog alone is stood in for and the choice is
+  made by WebDriver's own way of setting an input's files (input.setFiles, Element Send Keys);
+- a file on disk dragged onto the window (the DevTools protocol's drag events, Chromium only),
+  which the page takes with its handle, as a player's drop from the desktop;
+- a drop made by script, in every engine: drag events whose DataTransfer holds files made in
+  the page.
+A test of what one engine alone offers is skipped in the others, with the reason.
 
 The test waits on what the page shows, never for a fixed time: the window's element is
 aria-busy while the editor waits for the browser's answer about a file, and a message box is
@@ -24,14 +35,19 @@ field) must reach that mirror as the text it is. To see the tests of it fail as 
 a page that writes text as HTML, as Qt's screen-reader layer once did (innerHTML for each widget's
 name and value), run them with DUNMARROW_TEST_TEXT_AS_HTML=1: every element's textContent then
 does what its innerHTML does. It is a check of the tests, never of the page: a run with it set
-fails.
+fails. DUNMARROW_TEST_SCREENSHOTS=FOLDER keeps there a screenshot of the page in each engine after
+the chooser opened a character of each game.
 
-Usage: tests/web/browser_test.py SITE-FOLDER [TEST...]   (CHROMIUM=BINARY to use another browser)
+Usage: tests/web/browser_test.py [--browser ENGINE]... SITE-FOLDER [TEST...]
+  ENGINE: chromium, firefox or webkit; all three by default, or those BROWSER names (separated
+  by commas). The binaries: CHROMIUM, FIREFOX, WEBKIT_DRIVER and MINIBROWSER, where they are not
+  Debian's.
 """
 
 import base64
 import datetime
 import functools
+import glob
 import http.server
 import json
 import os
@@ -45,11 +61,21 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bidi import Firefox, value  # noqa: E402
 from cdp import Browser  # noqa: E402
+from webdriver import ELEMENT, WebDriverError, WebKit  # noqa: E402
 
 SITE = None
+# The engine of the tests being run: chromium, firefox or webkit.
+ENGINE = None
+ENGINES = ('chromium', 'firefox', 'webkit')
 CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CHROMIUM = os.environ.get('CHROMIUM', '/usr/bin/chromium')
+FIREFOX = os.environ.get('FIREFOX', 'firefox-esr')
+WEBKIT_DRIVER = os.environ.get('WEBKIT_DRIVER', 'WebKitWebDriver')
+# Debian puts MiniBrowser in the library folder of the machine's architecture.
+MINIBROWSER = os.environ.get('MINIBROWSER') or next(
+    iter(sorted(glob.glob('/usr/lib/*/webkit2gtk-4.1/MiniBrowser'))), 'MiniBrowser')
 
 # The character files' facts: the name starts the record in a field of 15 bytes, ended by a 0
 # byte; the numbers are little-endian two's complement.
@@ -91,12 +117,17 @@ class Server:
         self.httpd.server_close()
 
 
+# The keys the tests press: the DevTools protocol's key, code and virtual key code with the text
+# the key types, and W3C WebDriver's code point for the key.
 KEYS = {
-    'Enter': ('Enter', 13, '\r'), 'Tab': ('Tab', 9, None), 'Escape': ('Escape', 27, None),
-    'Backspace': ('Backspace', 8, None), 'Down': ('ArrowDown', 40, None),
-    'Home': ('Home', 36, None), 'End': ('End', 35, None),
+    'Enter': ('Enter', 13, '\r', '\ue007'), 'Tab': ('Tab', 9, None, '\ue004'),
+    'Escape': ('Escape', 27, None, '\ue00c'), 'Backspace': ('Backspace', 8, None, '\ue003'),
+    'Down': ('ArrowDown', 40, None, '\ue015'), 'Home': ('Home', 36, None, '\ue011'),
+    'End': ('End', 35, None, '\ue010'),
 }
 ALT, CTRL, SHIFT = 1, 2, 8
+# W3C WebDriver's modifier keys, in the order they are pressed.
+MODIFIERS = ((CTRL, '\ue009'), (ALT, '\ue00a'), (SHIFT, '\ue008'))
 SHADOW = "document.querySelector('#qt-shadow-container').shadowRoot"
 MESSAGE = SHADOW + ".querySelector('textarea[id$=\"QMessageBox.qt_msgbox_label\"]')"
 
@@ -107,6 +138,8 @@ FIELD = SHADOW + ".getElementById('QApplication.frmMain.centralwidget.{}')"
 # element, and bold type anywhere (the window's own decorations have pictures but no bold type).
 MADE_FROM_TEXT = SHADOW + (".querySelectorAll('[id^=\"QApplication.\"] *, b')")
 BUSY = "document.getElementById('screen')?.hasAttribute('aria-busy')"
+SHOWN = ("!!document.querySelector('#qt-shadow-container')?.shadowRoot"
+         "?.querySelector('.qt-window canvas')")
 
 # Stands in for the File System Access picker: hands the page the handle of the file the test
 # named last (window.pickerStandIn.next) in the browser's private file system, or cancels when it
@@ -125,6 +158,29 @@ window.showOpenFilePicker = async (options) => {
 };
 """
 
+# Stands in for the dialog of an <input type=file>, which headless Firefox and WebKit's automation
+# both cancel the moment it would show: the input that would show it is noted
+# (window.chooserStandIn.input) and nothing shows, and the test chooses the file through the
+# driver (WebDriver's way of setting an input's files), which hands the page the file as the
+# dialog would. Chromium's own dialog is taken over by its DevTools protocol instead.
+CHOOSER_STAND_IN = """
+(() => {
+    window.chooserStandIn = { input: null };
+    for (const name of ['click', 'showPicker']) {
+        const shows = HTMLInputElement.prototype[name];
+        if (typeof shows !== 'function') {
+            continue;
+        }
+        HTMLInputElement.prototype[name] = function (...args) {
+            if (this.type !== 'file') {
+                return shows.apply(this, args);
+            }
+            window.chooserStandIn.input = this;
+        };
+    }
+})();
+"""
+
 # The fault the tests of text with markup must catch (DUNMARROW_TEST_TEXT_AS_HTML=1): the text
 # given to any element is taken as HTML.
 TEXT_AS_HTML = """
@@ -141,53 +197,119 @@ TEXT_AS_HTML = """
 })();
 """
 
+# Drops files made in the page ([name, base64 of the bytes] for each) onto the middle of the
+# window, as the page's own script could: a DataTransfer holding them, in the drag events a drop
+# sends.
+DROP_MADE = """(files) => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height / 2;
+    const target = document.elementFromPoint(x, y);
+    const transfer = new DataTransfer();
+    for (const [name, data] of files) {
+        const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([bytes], name, { type: 'application/octet-stream' }));
+    }
+    window.fileWorkDone = 0;
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+        target.dispatchEvent(new DragEvent(type, {
+            bubbles: true, cancelable: true, composed: true, clientX: x, clientY: y,
+            dataTransfer: transfer,
+        }));
+    }
+}"""
+
+# The times from navigation to the window's first frame of each page of the run, in seconds.
+FIRST_PAINTS = []
+
 
 class Page:
     """The editor's page in a fresh browser profile, with the keyboard, the file chooser and
-    the drag of files. files: 'chooser' (the browsers without the File System Access API),
-    'picker' (Chromium's own picker) or 'stand-in' (the picker stood in for)."""
+    Save's downloads, in the engine a subclass drives. files: 'chooser' (the browsers without
+    the File System Access API), 'picker' (Chromium's own picker) or 'stand-in' (the picker
+    stood in for); the last two in Chromium only. before: scripts that run in the page before
+    its own, where the engine can run them (before_the_page). show: False when the page is
+    not expected to show the editor's window."""
 
-    def __init__(self, server, work, files='chooser', flags=(), size=(1024, 768)):
+    engine = None
+    before_the_page = True
+
+    def __init__(self, server, work, files='chooser', flags=(), size=(1024, 768), before=(),
+                 show=True):
         self.server = server
-        self.profile = os.path.join(work, 'profile')
         self.downloads = os.path.join(work, 'downloads')
         os.makedirs(self.downloads)
-        flags = list(flags)
-        if files == 'chooser':
-            flags.append('--disable-blink-features=FileSystemAccessLocal')
-        self.browser = Browser(CHROMIUM, self.profile, flags)
-        b = self.browser
-        self.session = b.attach_page()
-        self.send('Runtime.enable')
-        self.send('Emulation.setDeviceMetricsOverride',
-                  {'width': size[0], 'height': size[1], 'deviceScaleFactor': 1, 'mobile': False})
-        self.send('Page.setInterceptFileChooserDialog', {'enabled': True})
-        if files == 'stand-in':
-            self.send('Page.addScriptToEvaluateOnNewDocument', {'source': PICKER_STAND_IN})
+        scripts = list(before)
         if os.environ.get('DUNMARROW_TEST_TEXT_AS_HTML') == '1':
-            self.send('Page.addScriptToEvaluateOnNewDocument', {'source': TEXT_AS_HTML})
-        b.send('Browser.setDownloadBehavior',
-               {'behavior': 'allow', 'downloadPath': self.downloads, 'eventsEnabled': True})
+            scripts.append(TEXT_AS_HTML)
+        self.browser = None
+        try:
+            self.start(os.path.join(work, 'profile'), files, flags, size, scripts, show)
+        except BaseException:
+            if self.browser is not None:
+                self.close()
+            raise
+
+    def start(self, profile, files, flags, size, scripts, show):
+        self.launch(profile, files, flags, size)
         self.started = time.monotonic()
-        self.send('Page.navigate', {'url': server.origin + '/index.html'})
-        self.wait_for("!!document.querySelector('#qt-shadow-container')?.shadowRoot"
-                      "?.querySelector('.qt-window canvas')", 30)
+        self.navigate(self.server.origin + '/index.html', scripts)
+        if not show:
+            self.wait_for("document.readyState == 'complete'", 30)
+            return
+        self.wait_for(SHOWN, 30)
         self.shown_after = time.monotonic() - self.started
+        FIRST_PAINTS.append(self.shown_after)
         self.evaluate(SHADOW + ".querySelector('button.hidden-visually-read-by-screen-reader')"
                       ".click()")
         self.wait_for('!!' + FIELD.format('txtName'))
         self.count_file_work()
 
-    def send(self, method, params=None, timeout=30):
-        return self.browser.send(method, params, session=self.session, timeout=timeout)
+    # What each engine does its own way.
+    def launch(self, profile, files, flags, size):
+        """Starts the browser with a profile of its own, its page SIZE pixels wide and high."""
+        raise NotImplementedError
+
+    def navigate(self, url, scripts):
+        """Goes to URL, the SCRIPTS run in the page before its own where the engine can."""
+        raise NotImplementedError
 
     def evaluate(self, expression, wait=False):
-        result = self.send('Runtime.evaluate', {'expression': expression, 'returnByValue': True,
-                                                'awaitPromise': wait})
-        if 'exceptionDetails' in result:
-            raise AssertionError(result['exceptionDetails'])
-        return result['result'].get('value')
+        """The value of a JavaScript expression in the page (the value of its promise: WAIT)."""
+        raise NotImplementedError
 
+    def key(self, name, modifiers=0):
+        """A key pressed and let go, with the MODIFIERS held."""
+        raise NotImplementedError
+
+    def choose(self, path):
+        """The file chosen in the chooser that Open has shown."""
+        raise NotImplementedError
+
+    def downloaded(self, name, timeout=10):
+        """The bytes of the file of that name, once its download has ended."""
+        raise NotImplementedError
+
+    def screenshot(self, path):
+        """A PNG of the page, once the window has drawn what it has to draw."""
+        # Qt draws the window in the page's animation frames.
+        self.evaluate('new Promise((drawn) => requestAnimationFrame(() =>'
+                      ' requestAnimationFrame(drawn)))', wait=True)
+        self.capture(path)
+
+    def capture(self, path):
+        """A PNG of the page as it is now."""
+        raise NotImplementedError
+
+    def storage_used(self):
+        """The bytes the browser keeps for the page's origin; None where it does not say."""
+        return self.evaluate('navigator.storage?.estimate().then((e) => e.usage) ?? null',
+                             wait=True)
+
+    def close(self):
+        self.browser.close()
+
+    # What a player does, the same in every engine.
     def wait_for(self, expression, timeout=10):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -217,28 +339,6 @@ class Page:
                 }
             }).observe(screen, { attributes: true, attributeFilter: ['aria-busy'] });
         })()""")
-
-    def key(self, name, modifiers=0):
-        if name in KEYS:
-            code, vk, text = KEYS[name]
-            key = code if name in ('Down',) else name
-        elif not name.isascii() or not name.isalnum():
-            # A letter of another script or a sign (<, &, ...): its text alone, as a keyboard
-            # layout that has no key of its own for it gives it.
-            key, code, vk, text = name, '', 0, name
-        else:
-            key = name
-            code = ('Key' + name.upper()) if name.isalpha() else ('Digit' + name)
-            vk = ord(name.upper())
-            text = name
-        down = {'type': 'keyDown', 'key': key, 'code': code, 'windowsVirtualKeyCode': vk,
-                'modifiers': modifiers}
-        if text and not modifiers & (ALT | CTRL):
-            down['text'] = text
-        # The editor takes each key before the browser answers.
-        self.send('Input.dispatchKeyEvent', down)
-        self.send('Input.dispatchKeyEvent', {'type': 'keyUp', 'key': key, 'code': code,
-                                             'windowsVirtualKeyCode': vk, 'modifiers': modifiers})
 
     def type(self, text):
         for letter in text:
@@ -273,28 +373,13 @@ class Page:
     def open(self, path):
         """File > Open a Character, the file chosen in the browser's chooser."""
         self.menu('f', 0)
-        chooser = self.browser.next_event('Page.fileChooserOpened', 10)
-        self.send('DOM.setFileInputFiles',
-                  {'files': [path], 'backendNodeId': chooser['params']['backendNodeId']})
+        self.choose(path)
         self.wait_until_idle()
 
-    def pick(self, name):
-        """File > Open a Character, the file of that name in the browser's private file system
-        chosen in the (stood-in) picker."""
-        self.evaluate(f'window.pickerStandIn.next = {name!r}')
-        self.menu('f', 0)
-        self.wait_until_idle()
-
-    def drop(self, *paths):
-        """Files on disk dragged onto the middle of the window and dropped there."""
-        box = self.evaluate("JSON.stringify(document.getElementById('screen')"
-                            ".getBoundingClientRect())")
-        box = json.loads(box)
-        x, y = box['x'] + box['width'] / 2, box['y'] + box['height'] / 2
-        self.evaluate('window.fileWorkDone = 0')
-        data = {'items': [], 'files': list(paths), 'dragOperationsMask': 1}
-        for kind in ('dragEnter', 'dragOver', 'drop'):
-            self.send('Input.dispatchDragEvent', {'type': kind, 'x': x, 'y': y, 'data': data})
+    def drop_made(self, *files):
+        """Files made in the page from (name, bytes) dropped onto the middle of the window."""
+        made = [[name, base64.b64encode(data).decode()] for name, data in files]
+        self.evaluate(f'({DROP_MADE})({json.dumps(made)})')
 
     def save(self):
         self.menu('f', 1)
@@ -330,15 +415,6 @@ class Page:
         self.evaluate(f"(async () => (await navigator.storage.getDirectory())"
                       f".removeEntry({name!r}))()", wait=True)
 
-    def downloaded(self, name, timeout=10):
-        deadline = time.monotonic() + timeout
-        while True:
-            event = self.browser.next_event('Browser.downloadProgress', deadline - time.monotonic())
-            if event['params']['state'] == 'completed':
-                break
-        with open(os.path.join(self.downloads, name), 'rb') as f:
-            return f.read()
-
     def message(self):
         """The text of the message box that shows, once it shows; the box is then closed with
         Enter."""
@@ -354,36 +430,300 @@ class Page:
         self.wait_until_idle()
         return self.evaluate('!' + MESSAGE)
 
-    def screenshot(self, path):
+
+class ChromiumPage(Page):
+    """Debian's Chromium, headless, over the DevTools protocol (cdp.py); flags: more of its
+    command line."""
+
+    engine = 'chromium'
+
+    def launch(self, profile, files, flags, size):
+        flags = list(flags)
+        if files == 'chooser':
+            flags.append('--disable-blink-features=FileSystemAccessLocal')
+        self.browser = Browser(CHROMIUM, profile, flags)
+        b = self.browser
+        self.session = b.attach_page()
+        self.send('Runtime.enable')
+        self.send('Emulation.setDeviceMetricsOverride',
+                  {'width': size[0], 'height': size[1], 'deviceScaleFactor': 1, 'mobile': False})
+        self.send('Page.setInterceptFileChooserDialog', {'enabled': True})
+        if files == 'stand-in':
+            self.send('Page.addScriptToEvaluateOnNewDocument', {'source': PICKER_STAND_IN})
+        b.send('Browser.setDownloadBehavior',
+               {'behavior': 'allow', 'downloadPath': self.downloads, 'eventsEnabled': True})
+
+    def navigate(self, url, scripts):
+        for script in scripts:
+            self.send('Page.addScriptToEvaluateOnNewDocument', {'source': script})
+        self.send('Page.navigate', {'url': url})
+
+    def send(self, method, params=None, timeout=30):
+        return self.browser.send(method, params, session=self.session, timeout=timeout)
+
+    def evaluate(self, expression, wait=False):
+        result = self.send('Runtime.evaluate', {'expression': expression, 'returnByValue': True,
+                                                'awaitPromise': wait})
+        if 'exceptionDetails' in result:
+            raise AssertionError(result['exceptionDetails'])
+        return result['result'].get('value')
+
+    def key(self, name, modifiers=0):
+        if name in KEYS:
+            code, vk, text, _ = KEYS[name]
+            key = code if name in ('Down',) else name
+        elif not name.isascii() or not name.isalnum():
+            # A letter of another script or a sign (<, &, ...): its text alone, as a keyboard
+            # layout that has no key of its own for it gives it.
+            key, code, vk, text = name, '', 0, name
+        else:
+            key = name
+            code = ('Key' + name.upper()) if name.isalpha() else ('Digit' + name)
+            vk = ord(name.upper())
+            text = name
+        down = {'type': 'keyDown', 'key': key, 'code': code, 'windowsVirtualKeyCode': vk,
+                'modifiers': modifiers}
+        if text and not modifiers & (ALT | CTRL):
+            down['text'] = text
+        # The editor takes each key before the browser answers.
+        self.send('Input.dispatchKeyEvent', down)
+        self.send('Input.dispatchKeyEvent', {'type': 'keyUp', 'key': key, 'code': code,
+                                             'windowsVirtualKeyCode': vk, 'modifiers': modifiers})
+
+    def choose(self, path):
+        chooser = self.browser.next_event('Page.fileChooserOpened', 10)
+        self.send('DOM.setFileInputFiles',
+                  {'files': [path], 'backendNodeId': chooser['params']['backendNodeId']})
+
+    def pick(self, name):
+        """File > Open a Character, the file of that name in the browser's private file system
+        chosen in the (stood-in) picker."""
+        self.evaluate(f'window.pickerStandIn.next = {name!r}')
+        self.menu('f', 0)
+        self.wait_until_idle()
+
+    def drop(self, *paths):
+        """Files on disk dragged onto the middle of the window and dropped there."""
+        box = self.evaluate("JSON.stringify(document.getElementById('screen')"
+                            ".getBoundingClientRect())")
+        box = json.loads(box)
+        x, y = box['x'] + box['width'] / 2, box['y'] + box['height'] / 2
+        self.evaluate('window.fileWorkDone = 0')
+        data = {'items': [], 'files': list(paths), 'dragOperationsMask': 1}
+        for kind in ('dragEnter', 'dragOver', 'drop'):
+            self.send('Input.dispatchDragEvent', {'type': kind, 'x': x, 'y': y, 'data': data})
+
+    def downloaded(self, name, timeout=10):
+        deadline = time.monotonic() + timeout
+        while True:
+            event = self.browser.next_event('Browser.downloadProgress', deadline - time.monotonic())
+            if event['params']['state'] == 'completed':
+                break
+        with open(os.path.join(self.downloads, name), 'rb') as f:
+            return f.read()
+
+    def capture(self, path):
         data = self.send('Page.captureScreenshot', {'format': 'png'})['data']
         with open(path, 'wb') as f:
             f.write(base64.b64decode(data))
 
-    def close(self):
-        self.browser.close()
+    def storage_used(self):
+        return self.send('Storage.getUsageAndQuota', {'origin': self.server.origin})['usage']
+
+
+class WebDriverPage(Page):
+    """What the engines driven by W3C WebDriver share: the keys as WebDriver's key actions, and
+    the file input's dialog stood in for (CHOOSER_STAND_IN), its file set by the driver."""
+
+    def key(self, name, modifiers=0):
+        value = KEYS[name][3] if name in KEYS else name
+        held = [key for bit, key in MODIFIERS if modifiers & bit]
+        self.perform([{'type': 'keyDown', 'value': key} for key in held] +
+                     [{'type': 'keyDown', 'value': value}, {'type': 'keyUp', 'value': value}] +
+                     [{'type': 'keyUp', 'value': key} for key in reversed(held)])
+
+    def perform(self, actions):
+        """WebDriver's key actions, in order, each done before the next."""
+        raise NotImplementedError
+
+    def choose(self, path):
+        self.wait_for('window.chooserStandIn.input !== null')
+        self.set_files(path)
+        self.evaluate('window.chooserStandIn.input = null')
+
+    def set_files(self, path):
+        """The file of PATH chosen for window.chooserStandIn.input, by the driver."""
+        raise NotImplementedError
+
+
+class FirefoxPage(WebDriverPage):
+    """Debian's Firefox ESR, headless, over WebDriver BiDi (bidi.py)."""
+
+    engine = 'firefox'
+
+    def launch(self, profile, files, flags, size):
+        assert files == 'chooser' and not flags, 'the page in Firefox has the chooser alone'
+        self.browser = Firefox(FIREFOX, profile, self.downloads)
+        self.context = self.browser.send('browsingContext.getTree')['contexts'][0]['context']
+        self.browser.send('session.subscribe', {'events': ['browsingContext.downloadEnd']})
+        self.browser.send('browsingContext.setViewport', {
+            'context': self.context, 'viewport': {'width': size[0], 'height': size[1]},
+            'devicePixelRatio': 1})
+
+    def navigate(self, url, scripts):
+        for script in [CHOOSER_STAND_IN, *scripts]:
+            self.browser.send('script.addPreloadScript',
+                              {'functionDeclaration': f'() => {{ {script} }}'})
+        self.browser.send('browsingContext.navigate',
+                          {'context': self.context, 'url': url, 'wait': 'none'})
+
+    def evaluate(self, expression, wait=False, ownership='none'):
+        result = self.browser.send('script.evaluate', {
+            'expression': expression, 'target': {'context': self.context},
+            'awaitPromise': wait, 'resultOwnership': ownership})
+        if result['type'] == 'exception':
+            raise AssertionError(result['exceptionDetails'])
+        return result['result'] if ownership != 'none' else value(result['result'])
+
+    def perform(self, actions):
+        self.browser.send('input.performActions', {'context': self.context, 'actions': [
+            {'type': 'key', 'id': 'keyboard', 'actions': actions}]})
+
+    def set_files(self, path):
+        node = self.evaluate('window.chooserStandIn.input', ownership='root')
+        self.browser.send('input.setFiles', {'context': self.context,
+                                             'element': {'sharedId': node['sharedId']},
+                                             'files': [path]})
+
+    def downloaded(self, name, timeout=10):
+        deadline = time.monotonic() + timeout
+        while True:
+            event = self.browser.next_event('browsingContext.downloadEnd',
+                                            deadline - time.monotonic())
+            if event['status'] == 'complete':
+                break
+        with open(os.path.join(self.downloads, name), 'rb') as f:
+            return f.read()
+
+    def capture(self, path):
+        data = self.browser.send('browsingContext.captureScreenshot',
+                                 {'context': self.context})['data']
+        with open(path, 'wb') as f:
+            f.write(base64.b64decode(data))
+
+
+class WebKitPage(WebDriverPage):
+    """Debian's WebKitGTK: MiniBrowser over W3C WebDriver (webdriver.py), on an X display of its
+    own. WebDriver runs no script in a page before the page's own: the scripts run once the
+    page has loaded, before the editor is used."""
+
+    engine = 'webkit'
+    before_the_page = False
+
+    def launch(self, profile, files, flags, size):
+        assert files == 'chooser' and not flags, 'the page in WebKit has the chooser alone'
+        self.browser = WebKit(WEBKIT_DRIVER, MINIBROWSER, profile, self.downloads)
+        # The window is made as large as the page should be, plus the browser's own parts.
+        for _ in range(3):
+            width, height, inner_width, inner_height = self.evaluate(
+                '[outerWidth, outerHeight, innerWidth, innerHeight]')
+            if [inner_width, inner_height] == list(size):
+                return
+            self.browser.command('POST', '/window/rect', {
+                'width': width + size[0] - inner_width, 'height': height + size[1] - inner_height})
+        raise AssertionError(f'the page is {inner_width}x{inner_height} pixels, not '
+                             f'{size[0]}x{size[1]}')
+
+    def navigate(self, url, scripts):
+        self.browser.command('POST', '/url', {'url': url})
+        for script in [CHOOSER_STAND_IN, *scripts]:
+            self.evaluate(f'(() => {{ {script} }})()')
+
+    def evaluate(self, expression, wait=False):
+        try:
+            return self.browser.execute(f'return ({expression}\n);', wait=wait)
+        except WebDriverError as error:
+            raise AssertionError(str(error)) from None
+
+    def perform(self, actions):
+        self.browser.command('POST', '/actions', {'actions': [
+            {'type': 'key', 'id': 'keyboard', 'actions': actions}]})
+
+    def set_files(self, path):
+        element = self.evaluate('window.chooserStandIn.input')[ELEMENT]
+        self.browser.command('POST', f'/element/{element}/value', {'text': path})
+
+    def downloaded(self, name, timeout=10):
+        # WebKit writes a download to a file of its own and gives it its name once it has ended.
+        path = os.path.join(self.downloads, name)
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(path):
+            if time.monotonic() > deadline:
+                raise TimeoutError(f'no download of {name}: {os.listdir(self.downloads)}')
+            time.sleep(0.02)
+        with open(path, 'rb') as f:
+            return f.read()
+
+    def capture(self, path):
+        with open(path, 'wb') as f:
+            f.write(base64.b64decode(self.browser.command('GET', '/screenshot')))
+
+
+PAGES = {page.engine: page for page in (ChromiumPage, FirefoxPage, WebKitPage)}
+
+
+# Why a test runs in Chromium alone.
+PICKER = "the File System Access picker is Chromium's alone"
+DESKTOP_DRAG = "a drag of files from the desktop is made through Chromium's DevTools protocol"
+
+
+def only_in(engine, why):
+    """Marks a test of what one engine alone offers: in the others it is skipped, saying WHY."""
+    def mark(test):
+        test.only_in = (engine, why)
+        return test
+    return mark
 
 
 class PageTest(unittest.TestCase):
     def setUp(self):
+        only = getattr(getattr(self, self._testMethodName), 'only_in', None)
+        if only is not None and only[0] != ENGINE:
+            self.skipTest(only[1])
         self.work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
         self.server = Server(SITE)
+        self.addCleanup(self.server.close)
         self.page = None
-        self.fresh_page()
+        self.addCleanup(self.close_page)
         self.files = os.path.join(self.work, 'files')
         os.makedirs(self.files)
+        self.fresh_page()
 
-    def fresh_page(self, files='chooser', flags=(), size=(1024, 768)):
+    def fresh_page(self, files='chooser', flags=(), size=(1024, 768), before=(), show=True):
         """The page as a player first sees it, in a browser of its own (its window SIZE pixels
         wide and high): the focus in Name."""
-        if self.page is not None:
-            self.page.close()
-        self.page = Page(self.server, tempfile.mkdtemp(dir=self.work), files, flags, size)
+        self.close_page()
+        self.page = PAGES[ENGINE](self.server, tempfile.mkdtemp(dir=self.work), files, flags,
+                                  size, before, show)
 
-    def tearDown(self):
+    def close_page(self):
         if self.page is not None:
             self.page.close()
-        self.server.close()
-        shutil.rmtree(self.work, ignore_errors=True)
+            self.page = None
+
+    def shoot(self, name):
+        """A screenshot of the page as NAME-ENGINE.png in the folder DUNMARROW_TEST_SCREENSHOTS
+        names, where it names one, for a person to look at."""
+        folder = os.environ.get('DUNMARROW_TEST_SCREENSHOTS')
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            self.page.screenshot(os.path.join(folder, f'{name}-{ENGINE}.png'))
+
+    def needs(self, engine, why):
+        """Skips the rest of the test (or of the subtest) where ENGINE does not run it."""
+        if ENGINE != engine:
+            self.skipTest(why)
 
     def fixture(self, name, data):
         path = os.path.join(self.files, name)
@@ -414,6 +754,8 @@ class PageTest(unittest.TestCase):
         for files in ('stand-in', 'chooser'):
             for game in (1, 2):
                 with self.subTest(files=files, game=game):
+                    if files == 'stand-in':
+                        self.needs('chromium', PICKER)
                     self.fresh_page(files)
                     name = 'hero.' + GAMES[game]['suffix']
                     original = character(game, b'Heroine\0JUNK', 1000, b'\xAAtail')
@@ -422,6 +764,7 @@ class PageTest(unittest.TestCase):
                         self.page.pick(name)
                     else:
                         self.page.open(self.fixture(name, original))
+                        self.shoot(f'open-{name}')
                     self.edit_name_and_gold()
                     self.page.save()
                     self.assertTrue(self.page.says_nothing())
@@ -433,6 +776,7 @@ class PageTest(unittest.TestCase):
                     else:
                         self.assertEqual(self.page.downloaded(name), expected)
 
+    @only_in('chromium', PICKER)
     def test_the_picker_offers_the_two_kinds_of_character_file(self):
         self.fresh_page('stand-in')
         self.page.menu('f', 0)
@@ -447,6 +791,7 @@ class PageTest(unittest.TestCase):
             'multiple': False,
         }])
 
+    @only_in('chromium', PICKER)
     def test_save_in_place_writes_into_the_file_as_it_is_by_then(self):
         # The file is read again at Save: a file gone or cut short is not written, with the
         # desktop's message, and the edits stay to be saved once the file is back; bytes beyond
@@ -487,6 +832,7 @@ class PageTest(unittest.TestCase):
                     self.assertEqual(self.page.stored('hero.tpw'),
                                      self.with_name_and_gold(original, 1))
 
+    @only_in('chromium', DESKTOP_DRAG)
     def test_a_dropped_file_opens_as_if_chosen(self):
         # A file dragged from the desktop onto the window: saved as a download where the
         # browser keeps no handle; where it keeps one, Save asks leave to write into the file,
@@ -514,6 +860,7 @@ class PageTest(unittest.TestCase):
         self.page.save()
         self.assertTrue(self.page.message().startswith('The character could not be saved'))
 
+    @only_in('chromium', DESKTOP_DRAG)
     def test_a_drop_of_anything_but_one_file_opens_nothing(self):
         first = character(1, b'First', 1)
         self.page.open(self.fixture('first.tpw', first))
@@ -532,27 +879,31 @@ class PageTest(unittest.TestCase):
         self.page.save()
         self.assertEqual(self.page.downloaded('first.tpw'), first)
 
+    def test_a_drop_made_in_the_page_opens_one_file_alone(self):
+        # Drag events whose DataTransfer holds files made in the page, as every engine lets a
+        # script send them: one file opens as if chosen, and Save hands it over as a download
+        # (the page has no handle of it); a drop of two files then opens neither, and Save
+        # writes the first file's character, under its name, with only the edited bytes changed.
+        first = character(1, b'First', 1000, b'\xAAtail')
+        self.page.drop_made(('first.tpw', first))
+        self.page.wait_until_file_work_done()
+        self.assertEqual(self.page.mirrored('QApplication.frmMain.centralwidget.txtName'), 'First')
+        self.page.drop_made(('a.tpw', character(1, b'A', 2)), ('b.tpw', character(1, b'B', 3)))
+        self.assertTrue(self.page.says_nothing())
+        self.edit_name_and_gold()
+        self.page.save()
+        self.assertEqual(self.page.downloaded('first.tpw'), self.with_name_and_gold(first, 1))
+
     def test_a_browser_without_webassembly_is_told_so(self):
-        self.page.close()
-        self.page = None
-        # Chromium always runs WebAssembly: the page's window is made to lack it before the
+        # Every engine here runs WebAssembly: the page's window is made to lack it before the
         # page's own scripts run.
-        browser = Browser(CHROMIUM, os.path.join(self.work, 'no-wasm'))
-        try:
-            session = browser.attach_page()
-            browser.send('Page.addScriptToEvaluateOnNewDocument',
-                         {'source': 'delete globalThis.WebAssembly;'}, session=session)
-            browser.send('Page.navigate', {'url': self.server.origin + '/index.html'},
-                         session=session)
-            browser.next_event('Page.loadEventFired', 30)
-            said = browser.send('Runtime.evaluate', {
-                'expression': "[typeof WebAssembly, document.getElementById('note').hidden,"
-                              " document.getElementById('note').textContent]",
-                'returnByValue': True}, session=session)['result']['value']
-            self.assertEqual(said, ['undefined', False,
-                                    'The editor needs WebAssembly, which this browser does not run.'])
-        finally:
-            browser.close()
+        if not PAGES[ENGINE].before_the_page:
+            self.skipTest(f'{ENGINE} runs no script of the test before the page\'s own')
+        self.fresh_page(before=['delete globalThis.WebAssembly;'], show=False)
+        said = self.page.evaluate("[typeof WebAssembly, document.getElementById('note').hidden,"
+                                  " document.getElementById('note').textContent]")
+        self.assertEqual(said, ['undefined', False,
+                                'The editor needs WebAssembly, which this browser does not run.'])
 
     def test_save_refuses_what_the_file_cannot_hold(self):
         cases = [
@@ -638,17 +989,19 @@ class PageTest(unittest.TestCase):
         self.page.message()
 
         # A file gone before Save: the failure's text quotes its name.
-        self.fresh_page('stand-in')
-        gone = '\'&lt;\' <b>&amp; <img src=f2>.tpw'
-        self.page.put(gone, character(1, b'Hero', 1000))
-        self.page.pick(gone)
-        self.page.remove(gone)
-        self.page.save()
-        self.page.wait_for('!!' + MESSAGE)
-        self.assert_text_stayed_text(
-            'QApplication.QMessageBox.qt_msgbox_label',
-            f'The character could not be saved to "{gone}": the file could not be opened: No such '
-            'file or directory.\n\nThe file was not changed.', ['/f1', '/f2'])
+        with self.subTest(where='a failed Save in place'):
+            self.needs('chromium', PICKER)
+            self.fresh_page('stand-in')
+            gone = '\'&lt;\' <b>&amp; <img src=f2>.tpw'
+            self.page.put(gone, character(1, b'Hero', 1000))
+            self.page.pick(gone)
+            self.page.remove(gone)
+            self.page.save()
+            self.page.wait_for('!!' + MESSAGE)
+            self.assert_text_stayed_text(
+                'QApplication.QMessageBox.qt_msgbox_label',
+                f'The character could not be saved to "{gone}": the file could not be opened: '
+                'No such file or directory.\n\nThe file was not changed.', ['/f1', '/f2'])
 
     def test_typed_text_with_markup_stays_text(self):
         # Typed into Item #1 (five fields on from Name), where text that names no item stays as
@@ -724,6 +1077,7 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(status, 200)
                 self.assertIn('/' + name, self.server.paths)
 
+    @only_in('chromium', PICKER)
     def test_a_cancelled_file_system_picker_opens_nothing(self):
         # With the File System Access API the page shows its picker, which headless Chromium
         # cancels at once: nothing is loaded, nothing said, and Save has nowhere to write.
@@ -755,21 +1109,67 @@ class PageTest(unittest.TestCase):
                                            ".startsWith('Licence and source')"))
 
     def test_nothing_kept_and_only_the_pages_files_fetched(self):
+        # The bytes kept first: Firefox makes the store of the origin's caches when it is asked
+        # for their names.
+        with self.subTest(what='the bytes kept'):
+            used = self.page.storage_used()
+            if used is None:
+                self.skipTest(f'{ENGINE} does not tell a page the bytes it keeps for it')
+            self.assertEqual(used, 0)
         kept = self.page.evaluate(
             "(async () => [localStorage.length, sessionStorage.length, document.cookie,"
             " (await indexedDB.databases()).length, (await caches.keys()).length,"
             " (await navigator.serviceWorker.getRegistrations()).length])()", wait=True)
         self.assertEqual(kept, [0, 0, '', 0, 0, 0])
-        usage = self.page.send('Storage.getUsageAndQuota', {'origin': self.server.origin})
-        self.assertEqual(usage['usage'], 0)
         own = {'/' + name for name in os.listdir(SITE)}
         self.assertLessEqual(set(self.server.paths), own)
 
 
+def tally(result):
+    """The tests of a run that passed, failed and were skipped, by name; a test some of whose
+    subtests were skipped passed, when the rest did."""
+    def name(test):
+        return getattr(test, 'test_case', test).id()
+
+    failed = {name(test) for test, _ in result.failures + result.errors}
+    skipped = {test.id() for test, _ in result.skipped if not hasattr(test, 'test_case')}
+    return result.testsRun - len(failed | skipped), len(failed), len(skipped - failed)
+
+
 def main():
-    global SITE
-    SITE = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0], '-v', *sys.argv[2:]])
+    global SITE, ENGINE
+    args = sys.argv[1:]
+    engines = []
+    while args and args[0].startswith('--browser'):
+        option = args.pop(0)
+        engines.append(option.partition('=')[2] or (args.pop(0) if args else ''))
+    if not engines:
+        engines = [name for name in os.environ.get('BROWSER', '').split(',') if name]
+    engines = engines or list(ENGINES)
+    if not args or not set(engines) <= set(ENGINES):
+        print(__doc__.split('Usage: ')[1], file=sys.stderr)
+        sys.exit(2)
+    SITE = os.path.abspath(args[0])
+    totals = [0, 0, 0]
+    for engine in engines:
+        ENGINE = engine
+        FIRST_PAINTS.clear()
+        print(f'=== The browser tests in {engine}', flush=True)
+        started = time.monotonic()
+        result = unittest.main(argv=[sys.argv[0], '-v', *args[1:]], exit=False).result
+        took = time.monotonic() - started
+        counts = tally(result)
+        totals = [total + count for total, count in zip(totals, counts)]
+        print('=== {}: {} passed, {} failed, {} skipped, in {:.0f} s'.format(engine, *counts, took))
+        for test, why in result.skipped:
+            print(f'    skipped: {test.id().removeprefix(__name__ + ".")}: {why}')
+        if FIRST_PAINTS:
+            paints = sorted(FIRST_PAINTS)
+            print(f'=== {engine}: the window first drawn {paints[len(paints) // 2]:.2f} s after '
+                  f'navigation (median of {len(paints)} fresh pages; {paints[0]:.2f} s to '
+                  f'{paints[-1]:.2f} s)', flush=True)
+    print('browsers: {} passed, {} failed, {} skipped'.format(*totals))
+    sys.exit(1 if totals[1] else 0)
 
 
 if __name__ == '__main__':
