@@ -16,9 +16,10 @@ struct Overloaded : Calls... {
     using Calls::operator()...;
 };
 
-// Makes the exchange's calls on `files`, each answered before the next is made.
+// Makes the exchange's calls on `files`, each answered before the next is made. The exchange asks
+// for no call on the file before its open succeeded, nor after its close.
 void runAtOnce(RecordExchange& exchange, const std::filesystem::path& path, FileAccess& files) {
-    std::optional<FileHandle> handle;
+    FileHandle handle{};
     while (const std::optional<FileCall> call = exchange.next()) {
         std::visit(Overloaded{
                        [&](const OpenCall& open) {
@@ -30,19 +31,15 @@ void runAtOnce(RecordExchange& exchange, const std::filesystem::path& path, File
                                exchange.opened(opened.error());
                            }
                        },
-                       [&](QueryCall) { exchange.queried(files.query(*handle)); },
+                       [&](QueryCall) { exchange.queried(files.query(handle)); },
                        [&](const ReadCall& read) {
-                           exchange.moved(files.readAt(*handle, read.into, read.offset));
+                           exchange.moved(files.readAt(handle, read.into, read.offset));
                        },
                        [&](const WriteCall& write) {
-                           exchange.moved(files.writeAt(*handle, write.bytes, write.offset));
+                           exchange.moved(files.writeAt(handle, write.bytes, write.offset));
                        },
-                       [&](FlushCall) { exchange.finished(files.flush(*handle)); },
-                       [&](CloseCall) {
-                           const auto closed = files.close(*handle);
-                           handle.reset();
-                           exchange.finished(closed);
-                       },
+                       [&](FlushCall) { exchange.finished(files.flush(handle)); },
+                       [&](CloseCall) { exchange.finished(files.close(handle)); },
                    },
                    *call);
     }
@@ -112,24 +109,20 @@ private:
                                    }));
                        },
                        [&](QueryCall) {
-                           files_.query(*handle_,
+                           files_.query(handle_,
                                         answer<Result<FileInfo, SystemError>>(
                                             [](Self& self, const Result<FileInfo, SystemError>& r) {
                                                 self.exchange_.queried(r);
                                             }));
                        },
                        [&](const ReadCall& read) {
-                           files_.readAt(*handle_, read.into, read.offset, moved());
+                           files_.readAt(handle_, read.into, read.offset, moved());
                        },
                        [&](const WriteCall& write) {
-                           files_.writeAt(*handle_, write.bytes, write.offset, moved());
+                           files_.writeAt(handle_, write.bytes, write.offset, moved());
                        },
-                       [&](FlushCall) { files_.flush(*handle_, finished()); },
-                       [&](CloseCall) {
-                           const FileHandle handle = *handle_;
-                           handle_.reset();
-                           files_.close(handle, finished());
-                       },
+                       [&](FlushCall) { files_.flush(handle_, finished()); },
+                       [&](CloseCall) { files_.close(handle_, finished()); },
                    },
                    call);
     }
@@ -149,7 +142,7 @@ private:
     AsyncFileAccess& files_;
     FileKey file_;
     Then then_;
-    std::optional<FileHandle> handle_;
+    FileHandle handle_{};  // once the open has answered with it
     bool stepping_ = false;
     bool answered_ = false;
 };
