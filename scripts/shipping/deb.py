@@ -1,0 +1,205 @@
+"""The editor's Debian source package and its binary packages (the program and its debug symbols),
+built from the checkout's last commit with dpkg-buildpackage in a fresh minimal root of the chosen
+Debian release, so that each release gets packages built against its own libraries; lintian checks
+them all, pedantic tags included. With --test, autopkgtest runs debian/tests against them; with
+--reproducible they are built a second time, in another folder, at another time, under another
+umask and time zone, and every .deb must be the same to the byte (diffoscope shows a difference).
+The packages land in build/packages/<codename>/ only when every step passed."""
+
+import os
+import re
+import subprocess
+import tempfile
+from pathlib import Path
+
+from . import debian, steps
+from .base import ROOT, Refusal, output, remove, run, say
+from .product import facts
+
+
+class Usage(Refusal):
+    """A refusal of what was asked, before anything was done (status 2)."""
+
+    def __init__(self, message, status=2):
+        super().__init__(message, status)
+
+
+def release_of(options):
+    if options.release:
+        return debian.release_entry(options.release)[1]
+    codename = debian.os_release().get("VERSION_CODENAME")
+    if not codename:
+        raise Usage("cannot tell this machine's Debian release; name one: "
+                    f"{debian.known_releases()}")
+    try:
+        return debian.release_entry(codename)[1]
+    except Refusal:
+        raise Usage(f"no root can be made for the release '{codename}'; known: "
+                    f"{debian.known_releases()}")
+
+
+def check_checkout():
+    """The packages are of the last commit, whose changelog names the project's version."""
+    if output("git", "-C", ROOT, "status", "--porcelain"):
+        raise Usage("the work tree has changes that are not committed; commit or stash them first")
+    version = facts().version
+    first = (ROOT / "debian/changelog").read_text().splitlines()[0]
+    match = re.match(rf"^{re.escape(facts().package)} \(([^)]*)\)", first)
+    changelog = match.group(1) if match else ""
+    if changelog != version:
+        raise Usage(f"debian/changelog's newest entry is version '{changelog}', CMakeLists.txt's "
+                    f"project is {version}; add an entry (dch -v {version})")
+
+
+def ship(options, phases):
+    """scripts/package [--test] [--reproducible] [RELEASE]: every refusal names the tool."""
+    try:
+        return ship_release(options, phases)
+    except Refusal as refusal:
+        message = str(refusal)
+        raise Refusal(message if message.startswith("package: ") else f"package: {message}",
+                      refusal.status)
+
+
+def ship_release(options, phases):
+    usage = "usage: scripts/package [--test] [--reproducible] [RELEASE]"
+    if len(options.release) > 1:
+        raise Usage(f"one release at a time; {usage}", 2)
+    options.release = options.release[0] if options.release else None
+    try:
+        codename = release_of(options)
+    except Refusal as refusal:
+        if isinstance(refusal, Usage):
+            raise
+        raise Usage(f"no root can be made for the release '{options.release}'; known: "
+                    f"{debian.known_releases()}", 2)
+    check_checkout()
+    final = ROOT / "build/packages" / codename
+    staging = ROOT / "build/packages" / f".{codename}.incomplete"
+    if not debian.in_release(codename, fresh=True):
+        # Outside a root of the release: make one, build there, and take the packages out of it.
+        # They go into a folder of their own first, moved into place only when the build passed.
+        remove(staging)
+        flags = [flag for flag, on in (("--test", options.test),
+                                       ("--reproducible", options.reproducible)) if on]
+        try:
+            debian.in_fresh_root(codename, staging,
+                                 ["scripts/lib/python", "scripts/ship", "debian", *flags, codename,
+                                  "--out", "/out"],
+                                 time_limit=5400)
+        except Refusal as refusal:
+            remove(staging)
+            raise Refusal(f"building the {codename} packages failed (status {refusal.status}); "
+                          "nothing was kept", refusal.status)
+        remove(final)
+        staging.rename(final)
+        say(f"package: the {codename} packages are in build/packages/{codename}:")
+        run("ls", "-l", final)
+        return {}
+    return build_here(options, phases, codename)
+
+
+def build_here(options, phases, codename):
+    """In the release's own root: what the build and the checks need, the build, the checks."""
+    work = Path(tempfile.mkdtemp(prefix="dunmarrow-package.", dir="/var/tmp"))
+    package = facts().package
+    try:
+        # A fresh clone, so that nothing built or left in the checkout gets into the source
+        # package.
+        first = work / "first"
+        run("git", "clone", "-q", "--no-hardlinks", ROOT, first / package)
+        extras = ["lintian"] + (["autopkgtest"] if options.test else []) + \
+            (["diffoscope-minimal"] if options.reproducible else [])
+        with phases.phase("installing the build dependencies"):
+            debian.ensure_build_deps(first / package, *extras)
+        with phases.phase("building the source and binary packages"):
+            log = dpkg_buildpackage(first)
+            for line in log.splitlines():
+                if re.search(r"tests passed|tests failed", line):
+                    say(line)
+        changes = sorted(first.glob(f"{package}_*.changes"))
+        with phases.phase("lintian"):
+            # lintian checks the .changes and everything it lists: the .dsc and its tarball, the
+            # .buildinfo and both .deb files.
+            if run("lintian", "--pedantic", "--display-info", "--fail-on", "error,warning,pedantic",
+                   "--tag-display-limit", "0", *changes, check=False) != 0:
+                raise Refusal("package: lintian reports an error, a warning or a pedantic tag "
+                              "(above)")
+            say("package: lintian --pedantic: no error, warning or pedantic tag")
+        if options.test:
+            with phases.phase("autopkgtest"):
+                # The tests of debian/tests against the packages just built, installed here.
+                if run("autopkgtest", "--output-dir", work / "autopkgtest", *changes, "--", "null",
+                       check=False) != 0:
+                    raise Refusal("package: autopkgtest failed (above)")
+        if options.reproducible:
+            with phases.phase("the second build and its comparison"):
+                second_build(work, first)
+        results = {}
+        for listed in changes:
+            results[listed.name] = listed
+            # Every file the .changes lists: .dsc, source tarball, .buildinfo, .deb files.
+            section = re.search(r"(?ms)^Files:\n((?: .*\n?)*)", listed.read_text()).group(1)
+            for line in section.splitlines():
+                name = line.split()[-1]
+                results[name] = first / name
+        final = ROOT / "build/packages" / codename
+        remove(final)
+        steps.hand_back(final, results)
+        if options.out:
+            steps.hand_back(options.out, results)
+        say(f"package: the {codename} packages are in build/packages/{codename}:")
+        run("ls", "-l", final)
+        return {}
+    finally:
+        remove(work)
+
+
+def dpkg_buildpackage(folder, **env):
+    """dpkg-buildpackage in FOLDER/<package>, unsigned, on 2 cores; its log."""
+    log = Path(folder) / "build.log"
+    with open(log, "w") as out:
+        status = subprocess.run(["dpkg-buildpackage", "--build=full", "-us", "-uc", "-j2"],
+                                cwd=Path(folder) / facts().package, stdout=out,
+                                stderr=subprocess.STDOUT, env={**os.environ, **env}).returncode
+    text = log.read_text(errors="replace")
+    if status != 0:
+        print("\n".join(text.splitlines()[-60:]), flush=True)
+        raise Refusal(f"package: dpkg-buildpackage failed in {folder} (its last lines are above)")
+    return text
+
+
+def second_build(work, first):
+    """Another folder, another time and other settings of the one who builds; the tests have run
+    once already. Every .deb is the same to the byte."""
+    package = facts().package
+    second = work / "second/elsewhere"
+    run("git", "clone", "-q", "--no-hardlinks", ROOT, second / package)
+    umask = os.umask(0o002)
+    try:
+        dpkg_buildpackage(second, TZ="Pacific/Kiritimati", DEB_BUILD_OPTIONS="nocheck")
+    finally:
+        os.umask(umask)
+    different = False
+    for deb in sorted(first.glob("*.deb")):
+        other = second / deb.name
+        if other.is_file() and deb.read_bytes() == other.read_bytes():
+            say(f"package: {deb.name} is the same in both builds: {steps.sha256_of(deb)}")
+        else:
+            print(f"package: {deb.name} differs between the two builds:", flush=True)
+            run("diffoscope", "--text", "-", deb, other, check=False)
+            different = True
+    if different:
+        raise Refusal("package: the two builds gave different packages (above)")
+
+
+def add_arguments(targets):
+    parser = targets.add_parser("debian", help="the Debian source and binary packages")
+    parser.add_argument("--test", action="store_true",
+                        help="also runs the installed-package tests of debian/tests")
+    parser.add_argument("--reproducible", action="store_true",
+                        help="builds the packages a second time elsewhere; fails unless every "
+                             ".deb is the same to the byte")
+    parser.add_argument("release", nargs="*",
+                        help="12 or bookworm, 13 or trixie; this machine's own by default")
+    return parser

@@ -1,0 +1,135 @@
+"""The Debian system the tool runs on: which release it is, installing what a step needs from
+Debian's packages (through sudo when not root), and running a command in a fresh root of a
+release (scripts/clean-root) with a folder of this machine for what it hands back."""
+
+import os
+import subprocess
+from pathlib import Path
+from shutil import which
+
+from .base import ROOT, Refusal, run, say
+
+# The releases the editor is built and tested on, oldest first: number and code name. Where they
+# differ and how the project copes: docs/development.md.
+RELEASES = (("12", "bookworm"), ("13", "trixie"))
+
+# What the developer's own builds and checks need beyond the package's build: clang, its
+# sanitizer and fuzzer runtimes and llvm-symbolizer for the sanitizer build and the fuzz targets,
+# Google Benchmark for bench/, weston and qt6-wayland for the test of the start on Wayland,
+# locales-all for a locale with a decimal comma, in which the number rule must still read a point.
+DEVELOPER_PACKAGES = ("clang", "libclang-rt-dev", "llvm", "libbenchmark-dev", "weston",
+                      "qt6-wayland", "locales-all")
+
+
+def known_releases():
+    return " ".join(f"{number} ({name})" for number, name in RELEASES)
+
+
+def release_entry(release):
+    """(number, code name) of a release given by either; Refusal for any other."""
+    for entry in RELEASES:
+        if release in entry:
+            return entry
+    raise Refusal(f"unknown release '{release}'; known: {known_releases()}")
+
+
+def os_release(path="/etc/os-release"):
+    facts = {}
+    try:
+        text = Path(path).read_text()
+    except OSError:
+        return facts
+    for line in text.splitlines():
+        key, _, value = line.partition("=")
+        facts[key.strip()] = value.strip().strip('"')
+    return facts
+
+
+def this_release():
+    """This system's Debian release number, as /etc/os-release gives it; None on a system that is
+    not Debian or has no number (testing and unstable)."""
+    facts = os_release()
+    return facts.get("VERSION_ID") or None if facts.get("ID") == "debian" else None
+
+
+def in_release(release, fresh=False):
+    """Whether this system is that release; with fresh, also a root that scripts/clean-root
+    made, where a command may install and change what it likes."""
+    number, _ = release_entry(release)
+    return this_release() == number and (not fresh or Path("/etc/dunmarrow-clean-root").exists())
+
+
+def as_root(*argv):
+    return list(argv) if os.getuid() == 0 else ["sudo", "--", *argv]
+
+
+def apt_get(verb, *names):
+    """apt's lists brought up to date, then apt-get VERB without a question and without the
+    recommended packages."""
+    run(*as_root("apt-get", "update", "-qq"))
+    run(*as_root("env", "DEBIAN_FRONTEND=noninteractive", "apt-get", verb, "-y", "-qq",
+                 "--no-install-recommends", *names))
+
+
+def installed(name):
+    result = subprocess.run(["dpkg-query", "-W", "-f=${Status}", name], text=True,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return "install ok installed" in result.stdout
+
+
+def ensure_packages(*names):
+    """Installs the Debian packages named that are not installed yet."""
+    missing = [name for name in names if not installed(name)]
+    if missing:
+        say(f"Installing missing packages: {' '.join(missing)}")
+        apt_get("install", *missing)
+
+
+def ensure_build_deps(checkout=ROOT, *names):
+    """What building the editor, its tests and its package needs: the Build-Depends of
+    debian/control, the one list of it, which apt reads from the checkout; then NAMES."""
+    ready = subprocess.run(["dpkg-checkbuilddeps"], cwd=checkout, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL).returncode == 0 \
+        if which("dpkg-checkbuilddeps") else False
+    if not ready:
+        say("Installing the build dependencies named in debian/control")
+        apt_get("build-dep", f"{checkout}/")
+    ensure_packages(*names)
+
+
+def in_fresh_root(release, out, argv, time_limit=None):
+    """Runs ARGV in a fresh root of the release (scripts/clean-root, through sudo when not root),
+    from a clone of the checkout's last commit, with the folder OUT of this machine at /out for
+    what it hands back, which then belongs to whoever ran this. Refusal when it fails."""
+    out = Path(out)
+    out.mkdir(parents=True, exist_ok=True)
+    limit = ["--time-limit", str(time_limit)] if time_limit else []
+    status = run(ROOT / "scripts" / "clean-root", *limit, "--out", out, release, *argv,
+                 check=False)
+    if os.getuid() != 0 and which("sudo"):
+        run("sudo", "chown", "-R", f"{os.getuid()}:{os.getgid()}", out, check=False)
+    if status != 0:
+        raise Refusal(f"the run in a fresh Debian {release} root failed (status {status})", status)
+
+
+def build_elsewhere_note(what, release):
+    """What a target says when it goes into a fresh root of the release its kit builds with."""
+    here = this_release()
+    return (f"{what} builds with Debian {release}'s tools; this machine is "
+            f"{'Debian ' + here if here else 'not Debian'}. Building in a fresh Debian {release} "
+            "root instead (scripts/clean-root), from the last commit of this checkout: changes "
+            "not committed are not in it.")
+
+
+# The first reuse that reads REUSE.toml.
+REUSE_LEAST_VERSION = "3"
+
+
+def reuse_reads_toml():
+    """Whether the reuse this system's apt offers reads REUSE.toml."""
+    policy = subprocess.run(["apt-cache", "policy", "reuse"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True).stdout
+    candidate = next((line.split(":", 1)[1].strip() for line in policy.splitlines()
+                      if line.strip().startswith("Candidate:")), "")
+    return bool(candidate) and candidate != "(none)" and subprocess.run(
+        ["dpkg", "--compare-versions", candidate, "ge", REUSE_LEAST_VERSION]).returncode == 0

@@ -1,0 +1,317 @@
+"""The two Qt kits the editor is built with away from Debian's own Qt: for Windows (mingw-w64) and
+for WebAssembly. Both are built from one Debian source package of Qt, patched with the upstream
+fixes of Debian's series and the kit's own patches; the notices of the packages are made from that
+source and their source archives carry it.
+
+A kit lives in a cache folder of its own and is ready there once it has been unpacked (or built)
+and found to be the Qt version the editor expects, with the patches applied here listed in its
+KIT-PATCHES.txt; an archive of a kit is unpacked only when it matches the .sha256 beside it, and
+a new archive replaces the kit an older one left."""
+
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+from dataclasses import dataclass
+from pathlib import Path
+
+from .base import ROOT, Refusal, fresh_folder, remove, run, say
+
+QT_VERSION = "6.8.2"
+# Debian's source package both kits are built from.
+QT_SOURCE_VERSION = "6.8.2+dfsg-9+deb13u2"
+# Debian's names of its files: the version without its epoch, the upstream part.
+DSC = f"qt6-base_{QT_SOURCE_VERSION.split(':')[-1]}.dsc"
+ORIG = f"qt6-base_{QT_SOURCE_VERSION.split('-')[0]}.orig.tar.xz"
+DEBIAN_TARBALL = f"qt6-base_{QT_SOURCE_VERSION.split(':')[-1]}.debian.tar.xz"
+TREE = f"qtbase-everywhere-src-{QT_SOURCE_VERSION.split('+')[0]}"
+LIST = "KIT-PATCHES.txt"
+LIST_HEADER = f"# Applied to {TREE} before this kit was built: patch, SHA-256"
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def entries(path):
+    """The lines of a KIT-PATCHES.txt but its comments."""
+    return [line for line in Path(path).read_text().splitlines()
+            if line and not line.startswith("#")]
+
+
+# --- Debian's source package -------------------------------------------------------------------
+
+def dsc_files(dsc):
+    """The files a .dsc names, with their SHA-256."""
+    sums, on = [], False
+    for line in Path(dsc).read_text().splitlines():
+        if line.startswith("Checksums-Sha256:"):
+            on = True
+        elif on and line.startswith(" "):
+            digest, _, name = line.split()
+            sums.append((digest, name))
+        elif on:
+            break
+    return sums
+
+
+def source_verified(folder):
+    """The .dsc is in FOLDER and every file it names has its SHA-256."""
+    dsc = Path(folder) / DSC
+    if not dsc.is_file():
+        return False
+    files = dsc_files(dsc)
+    return bool(files) and all((dsc.parent / name).is_file() and sha256(dsc.parent / name) == digest
+                               for digest, name in files)
+
+
+def copy_source_package(dsc, folder):
+    """The .dsc and every file it names, into FOLDER."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    shutil.copy(dsc, folder)
+    for _, name in dsc_files(dsc):
+        shutil.copy(Path(dsc).parent / name, folder)
+
+
+def source_package(folder):
+    """Debian's source package of the kits' Qt in FOLDER, checked against the .dsc's SHA-256 sums
+    (apt checks the .dsc itself against the archive's signed index as it fetches it): taken from
+    the folder $DUNMARROW_QT_SOURCE when that is set (a source archive's qt6-base/: nothing is
+    fetched then), and otherwise fetched with apt-get source unless FOLDER holds it already.
+    Returns the .dsc."""
+    folder = Path(folder)
+    if source_verified(folder):
+        return folder / DSC
+    remove(folder)
+    given = os.environ.get("DUNMARROW_QT_SOURCE")
+    if given:
+        if not (Path(given) / DSC).is_file():
+            raise Refusal(f"No {DSC} in {given} (DUNMARROW_QT_SOURCE)")
+        copy_source_package(Path(given) / DSC, folder)
+        if not source_verified(folder):
+            remove(folder)
+            raise Refusal(f"The source package in {given} does not match its .dsc")
+        return folder / DSC
+    # Through a sources list of our own, made from the machine's binary sources: the machine's
+    # apt configuration is not changed.
+    apt = folder / ".apt"
+    (apt / "lists" / "partial").mkdir(parents=True)
+    (apt / "sources.d").mkdir()
+    for source in Path("/etc/apt/sources.list.d").glob("*.sources"):
+        text = re.sub(r"(?m)^Types: deb$", "Types: deb-src", source.read_text())
+        (apt / "sources.d" / source.name).write_text(text)
+    for source in [Path("/etc/apt/sources.list"), *Path("/etc/apt/sources.list.d").glob("*.list")]:
+        if source.is_file():
+            lines = [re.sub(r"^deb ", "deb-src ", line) for line in source.read_text().splitlines()
+                     if line.startswith("deb ")]
+            (apt / "sources.d" / source.name).write_text("".join(f"{x}\n" for x in lines))
+    options = ["-o", "Dir::Etc::SourceList=/dev/null",
+               "-o", f"Dir::Etc::SourceParts={apt}/sources.d",
+               "-o", f"Dir::State::Lists={apt}/lists"]
+    if (run("apt-get", *options, "update", "-qq", cwd=folder, check=False) != 0 or
+            run("apt-get", *options, "source", "-qq", "--download-only",
+                f"qt6-base={QT_SOURCE_VERSION}", cwd=folder, check=False) != 0):
+        raise Refusal(f"Could not fetch Debian's source package qt6-base {QT_SOURCE_VERSION}")
+    remove(apt)
+    if not source_verified(folder):
+        raise Refusal(f"Debian's source package qt6-base {QT_SOURCE_VERSION} does not match "
+                      "its .dsc")
+    return folder / DSC
+
+
+# --- The patches --------------------------------------------------------------------------------
+
+def patch_source(tree, debian_tarball, out, own_folder, own_names):
+    """Applies to Qt's source in TREE what the kits are built with, as the kits' own recipe does
+    (qt-patches/apply beside the kits): first the upstream fixes of Debian's own qt6-base (the
+    patches of its debian/patches/series whose names begin with "upstream_": security and bug
+    fixes taken from later Qt releases), in the series' order, then the kit's own patches, in the
+    order given. Debian's packaging-only patches are left out. OUT gets KIT-PATCHES.txt, the list
+    of what was applied with each patch's SHA-256, in the kit's own words, and each patch at the
+    path the list names. A patch that does not apply stops it, naming the patch."""
+    out = Path(out)
+    (out / "debian").mkdir(parents=True, exist_ok=True)
+    if run("tar", "-C", out, "-xJf", debian_tarball, "debian/patches", check=False) != 0:
+        raise Refusal(f"Cannot unpack Debian's patches of Qt from {debian_tarball}")
+    series = (out / "debian/patches/series").read_text().splitlines()
+    applied = [f"debian/patches/{line.split()[0]}" for line in series
+               if line.split() and line.split()[0].startswith("upstream_")]
+    for name in own_names:
+        if not (Path(own_folder) / name).is_file():
+            raise Refusal(f"The kit's own patch {name} is not in {own_folder}")
+        shutil.copy(Path(own_folder) / name, out / name)
+        applied.append(name)
+    listed = [LIST_HEADER]
+    for name in applied:
+        with open(out / name, "rb") as patch:
+            result = subprocess.run(["patch", "-d", str(tree), "-p1", "--forward", "--quiet",
+                                     "--reject-file=-"], stdin=patch, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+        if result.returncode != 0:
+            raise Refusal(f"The patch {name} does not apply to Qt's source")
+        listed.append(f"{name} {sha256(out / name)}")
+    (out / LIST).write_text("".join(f"{line}\n" for line in listed))
+    # Only what was applied stays beside the list.
+    for patch in (out / "debian/patches").rglob("*"):
+        if patch.is_file() and str(patch.relative_to(out)) not in applied:
+            patch.unlink()
+
+
+@dataclass(frozen=True)
+class QtSource:
+    """Debian's source of the kits' Qt as unpacked and patched here: the .dsc, the patched qtbase
+    (its qt_attribution.json files and LICENSES/ are what the notices of Qt's parts are made from,
+    and a kit built here is built from it) and the folder with KIT-PATCHES.txt, the list of what
+    was applied, and each patch at the path the list names."""
+    dsc: Path
+    tree: Path
+    patches: Path
+
+
+def unpacked_source(cache, own_folder, own_names=()):
+    """Debian's source package of the kits' Qt, checked against its .dsc, kept in
+    CACHE/qt-source-package, unpacked in CACHE/qt-source and patched as the kit was
+    (patch_source), unless an earlier run left it so. The kit's own patches, OWN_NAMES, are taken
+    from the folder OWN_FOLDER."""
+    cache = Path(cache)
+    dsc = source_package(cache / "qt-source-package")
+    unpacked = cache / "qt-source"
+    source = QtSource(dsc, unpacked / TREE, cache / "qt-patches")
+    own = [Path(own_folder) / name for name in own_names]
+    key = dsc.read_text() + "".join(
+        f"{patch.name}\n{sha256(patch) if patch.is_file() else ''}\n" for patch in own)
+    mark = unpacked / "unpacked-from"
+    if not mark.is_file() or mark.read_text() != key or not (source.patches / LIST).is_file():
+        remove(source.patches)
+        fresh_folder(unpacked)
+        try:
+            run("tar", "-C", unpacked, "-xJf", dsc.parent / ORIG)
+            patch_source(source.tree, dsc.parent / DEBIAN_TARBALL, source.patches, own_folder,
+                         own_names)
+        except BaseException:
+            remove(unpacked)
+            remove(source.patches)
+            raise
+        mark.write_text(key)
+    say(f"  {DSC} and the files it names, their SHA-256 as it gives them; "
+        f"{len(entries(source.patches / LIST))} patches applied")
+    return source
+
+
+def check_kit_patches(kit, patches):
+    """The kit's KIT-PATCHES.txt lists exactly the patches applied here to Debian's source
+    (PATCHES/KIT-PATCHES.txt: every upstream fix of Debian's series and the kit's own patches),
+    each with the same SHA-256: a kit without a fix the editor expects, or with a patch nobody here
+    can name, is not used."""
+    listed = Path(kit) / LIST
+    if not listed.is_file():
+        raise Refusal(f"The Qt kit in {kit} has no {LIST}: which of Qt's fixes it carries is "
+                      "unknown")
+    have, want = entries(listed), entries(Path(patches) / LIST)
+    for line in want:
+        if line not in have:
+            raise Refusal(f"The Qt kit in {kit} lacks the fix {line.split()[0]} ({LIST})")
+    for line in have:
+        if line not in want:
+            raise Refusal(f"The Qt kit in {kit} carries a patch the editor does not know: "
+                          f"{line.split()[0]} ({LIST})")
+
+
+def patches_listed(kit, patches):
+    try:
+        check_kit_patches(kit, patches)
+        return True
+    except Refusal:
+        return False
+
+
+# --- The kits -----------------------------------------------------------------------------------
+
+def kit_version_ok(kit, version=QT_VERSION):
+    config = Path(kit) / "lib/cmake/Qt6/Qt6ConfigVersionImpl.cmake"
+    return config.is_file() and \
+        f'set(PACKAGE_VERSION "{version}")' in config.read_text().splitlines()
+
+
+@dataclass(frozen=True)
+class Kit:
+    """One kind of kit: where its archive is, what builds with it, and how it is built here."""
+    what: str  # "Windows", "WebAssembly"
+    release: str  # the Debian release whose compiler and Qt tools build with it
+    shared: str  # its folder in ../shared
+    archive_name: str
+    variable: str  # the environment variable that names another archive
+    folder: str  # the kit's folder in the cache
+    cache: str  # the cache, in the checkout
+    packages: tuple  # what building it and building with it need
+    own_patches: tuple  # its own patches, in patches/ beside its archive
+    recipe: tuple  # the files beside its archive that the source archives carry
+    minutes: int  # about how long building it takes on 2 cores
+
+    def archive(self):
+        given = os.environ.get(self.variable)
+        return Path(given) if given else ROOT.parent / "shared" / self.shared / self.archive_name
+
+    def cache_folder(self):
+        return ROOT / self.cache
+
+    def source(self, cache=None):
+        """Debian's source of the kit's Qt, patched as the kit is."""
+        return unpacked_source(cache or self.cache_folder(), self.archive().parent / "patches",
+                               self.own_patches)
+
+    def key(self, source):
+        """What a kit in the cache was made from: the archive's SHA-256 as its .sha256 gives it,
+        so that a new archive replaces the kit an older one left; a kit built here is keyed by the
+        list of patches applied to it."""
+        archive = self.archive()
+        if archive.is_file():
+            checksum = Path(f"{archive}.sha256")
+            return f"archive {checksum.read_text().split()[0] if checksum.is_file() else ''}"
+        return f"source qt6-base {QT_SOURCE_VERSION} {sha256(source.patches / LIST)}"
+
+    def take(self, source, build, cache=None):
+        """The kit's folder in the cache, after making it if needed: taken as it is when an
+        earlier run left it there from what is given now; unpacked from the archive once it
+        matches its .sha256; and where there is no archive, built from SOURCE by BUILD(source,
+        kit, work). Each way ends by checking the kit's version and its KIT-PATCHES.txt."""
+        cache = Path(cache or self.cache_folder())
+        kit, ready, key = cache / self.folder, cache / "kit-ready", self.key(source)
+        if not (ready.is_file() and ready.read_text() == f"{key}\n" and kit_version_ok(kit) and
+                patches_listed(kit, source.patches)):
+            self.make(source, build, cache, kit)
+            ready.write_text(f"{key}\n")
+        say(f"  {kit}: Qt {QT_VERSION} with the {len(entries(kit / LIST))} patches of its {LIST}")
+        return kit
+
+    def make(self, source, build, cache, kit):
+        remove(kit)
+        remove(cache / "kit-ready")
+        cache.mkdir(parents=True, exist_ok=True)
+        archive = self.archive()
+        try:
+            if archive.is_file():
+                checksum = Path(f"{archive}.sha256")
+                if (not checksum.is_file() or
+                        checksum.read_text().split()[:1] != [sha256(archive)]):
+                    raise Refusal(f"The Qt kit {archive} does not match its checksum")
+                run("tar", "-C", cache, "-xJf", archive)
+            else:
+                say(f"No ready Qt kit: building Qt {QT_VERSION} from Debian's qt6-base source "
+                    f"({archive.name} is not there; about {self.minutes} minutes)")
+                build(source, kit, cache / "kit-work")
+                shutil.copy(source.patches / LIST, kit / LIST)
+                remove(cache / "kit-work")
+            if not kit_version_ok(kit):
+                raise Refusal(f"The Qt kit in {kit} is not Qt {QT_VERSION}")
+            check_kit_patches(kit, source.patches)
+        except BaseException:
+            remove(kit)
+            raise
+
+    def host_paths(self):
+        """The kit's host tools are Debian's own Qt of the same version, at /usr."""
+        return ["-DQT_HOST_PATH=/usr", "-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake"]

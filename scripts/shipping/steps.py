@@ -1,0 +1,243 @@
+"""The steps every package shares, each taking what it works on and returning what it made: the
+notices of the parts a package ships and its bill of materials, the bill's check against the
+package and against a second writing, the source archive, a second build compared byte for
+byte, and the results handed back out of a fresh root."""
+
+import hashlib
+import os
+import shutil
+import subprocess
+import zipfile
+from dataclasses import dataclass
+from pathlib import Path
+
+from . import qtkit
+from .base import ROOT, Refusal, fresh_folder, output, remove, run, say
+from .product import facts
+
+LIB = ROOT / "scripts" / "lib"
+
+
+# --- Notices and the bill of materials -------------------------------------------------------
+
+class Claims:
+    """What a package's files hold besides the editor's own code, as the notices are told it
+    (scripts/lib/notices), in the order it was found: Qt's libraries and objects linked into a
+    file, pieces of a Qt module, files of this system a shipped file is a copy of or was linked
+    with, and files of the package that are not in its folder (the installer itself, what it
+    writes)."""
+
+    def __init__(self):
+        self.arguments = []
+
+    def qt_contains(self, name, paths):
+        if paths:
+            self.arguments += ["--qt-contains", f"{name}={','.join(paths)}"]
+
+    def qt_part_of(self, name, paths):
+        if paths:
+            self.arguments += ["--qt-part-of", f"{name}={','.join(paths)}"]
+
+    def debian_file(self, name, path):
+        self.arguments += ["--debian-file", f"{name}={path}"]
+
+    def outside(self, name, what):
+        self.arguments += ["--outside", f"{name}={what}"]
+
+    def copy(self):
+        again = Claims()
+        again.arguments = list(self.arguments)
+        return again
+
+
+@dataclass(frozen=True)
+class Notices:
+    """What a package's notices say of the package as a whole."""
+    own: tuple  # the editor's own files in the package
+    source_note: str
+    runtime: Path  # the declarations of the Debian packages' files it ships
+    whole_licence: str = None  # where a part allows less than the editor's own licence
+    source_archive: str = None  # a shipped file that holds the package's source
+
+
+LICENCE = "GPL-3.0-or-later"
+
+
+def write_notices(stage, out, notices, claims, kit, source, version):
+    """THIRD-PARTY-NOTICES.txt and the bill of materials of the files in STAGE, into OUT; returns
+    what they name (one line a part). A file that no part claims or a licence without its text
+    stops it with the notices' own message, and nothing is left in OUT."""
+    product = facts()
+    remove(out)
+    argv = [LIB / "notices", "--folder", stage, "--out", out,
+            "--name", product.name, "--bom-name", product.package, "--version", version,
+            "--licence", LICENCE, "--supplier", product.vendor]
+    if notices.whole_licence:
+        argv += ["--whole-licence", notices.whole_licence]
+    for name in notices.own:
+        argv += ["--own", name]
+    argv += ["--source-note", notices.source_note]
+    if notices.source_archive:
+        argv += ["--source-archive", notices.source_archive]
+    argv += ["--qt-kit", kit, "--qt-source", source.tree, "--qt-source-version",
+             qtkit.QT_SOURCE_VERSION, "--qt-patches", source.patches,
+             "--debian-runtime", notices.runtime, *claims.arguments]
+    result = subprocess.run([str(a) for a in argv], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True)
+    if result.returncode != 0:
+        remove(out)
+        raise Refusal(result.stderr.strip() or "the notices could not be written")
+    return result.stdout
+
+
+def check_bom(bom, package):
+    """The bill is valid CycloneDX 1.6 and lists every file of PACKAGE (a zip or a folder) with
+    its checksum (scripts/lib/check-bom)."""
+    if run(LIB / "check-bom", bom, package, check=False) != 0:
+        raise Refusal(f"the bill of materials {Path(bom).name} does not describe "
+                      f"{Path(package).name}")
+
+
+def written_twice_alike(write, boms):
+    """The bills come out the same bytes when written a second time: WRITE() writes them again at
+    the paths BOMS."""
+    first = [Path(bom).read_bytes() for bom in boms]
+    write()
+    for bom, before in zip(boms, first):
+        if Path(bom).read_bytes() != before:
+            raise Refusal(f"the bill of materials {bom} differs when written twice")
+    say("  written twice, the same bytes")
+
+
+def link_inputs(map_path, folder):
+    """The files whose code or data a program holds, from the map GNU ld wrote as it linked it
+    (scripts/lib/link-inputs)."""
+    if not Path(map_path).is_file() or Path(map_path).stat().st_size == 0:
+        raise Refusal(f"No linker's map {map_path}: the notices cannot say what the program holds")
+    return output(LIB / "link-inputs", map_path, folder).splitlines()
+
+
+# --- The source archive ------------------------------------------------------------------------
+
+@dataclass(frozen=True)
+class SourceArchive:
+    """What a package's source archive is: its name, what its README says of the package and how
+    the kit is rebuilt, and the command that rebuilds the package."""
+    name: str
+    readme: callable  # README(commit, rebuild commands) -> text
+    script: str  # the command that rebuilds the package, e.g. scripts/windows
+
+
+def source_archive(kit_kind, kit, source, archive, version, destination, scratch):
+    """The corresponding source of a package, as the plain tar DESTINATION: the editor's source
+    at the checkout's last commit (git archive), Debian's source package of the kit's Qt (checked
+    against its .dsc), in qt-kit/ the kit's KIT-PATCHES.txt, its own patches and its recipe from
+    beside its archive, the kits' way of applying the patches (qt-patches/apply) and a README on
+    rebuilding. Its entries in order, owned by nobody in particular, dated SOURCE_DATE_EPOCH."""
+    product = facts()
+    folder = fresh_folder(Path(scratch) / archive.name)
+    commit = output("git", "-C", ROOT, "rev-parse", "HEAD")
+    if output("git", "-C", ROOT, "status", "--porcelain"):
+        say("  the work tree has changes not committed: the archive holds the last commit only")
+    run("git", "-C", ROOT, "archive", "--format=tar.gz", f"--prefix={product.package}-{version}/",
+        "-o", folder / f"{product.package}-{version}.tar.gz", commit)
+    qtkit.copy_source_package(source.dsc, folder / "qt6-base")
+    (folder / "qt-kit").mkdir()
+    shutil.copy(Path(kit) / qtkit.LIST, folder / "qt-kit")
+    for entry in qtkit.entries(Path(kit) / qtkit.LIST):
+        name = entry.split()[0]
+        if not name.startswith("debian/"):  # those are in Debian's source package, qt6-base/
+            (folder / "qt-kit/patches").mkdir(exist_ok=True)
+            shutil.copy(source.patches / name, folder / "qt-kit/patches")
+    beside = kit_kind.archive().parent
+    from_archive = kit_kind.archive().is_file()
+    for name in kit_kind.recipe:
+        if (beside / name).is_file():
+            shutil.copy(beside / name, folder / "qt-kit")
+        elif from_archive:
+            raise Refusal(f"No {name} beside the Qt kit's archive in {beside}: the source archive "
+                          "needs the kit's recipe")
+    apply = beside.parent / "qt-patches" / "apply"
+    if apply.is_file():
+        (folder / "qt-patches").mkdir()
+        shutil.copy(apply, folder / "qt-patches")
+    elif from_archive:
+        raise Refusal(f"No qt-patches/apply beside {beside}: the kit's recipe applies its patches "
+                      "with it")
+    rebuild = rebuild_commands(version, kit_kind, archive.script)
+    (folder / "README").write_text(archive.readme(commit, rebuild))
+    plain_tar(folder, destination)
+    remove(folder)
+    size = output("du", "-h", destination).split()[0]
+    say(f"  {Path(destination).name}: {size}")
+    return Path(destination)
+
+
+def rebuild_commands(version, kit_kind, script):
+    """The commands a source archive's README gives for rebuilding from the archive's own files:
+    the editor's source unpacked and committed (the package's time is taken from the commit,
+    unless SOURCE_DATE_EPOCH is set, as here), and SCRIPT run with Debian's source of Qt from
+    qt6-base/ and the kit's archive, or only its folder, qt-kit/. .ci/source-rebuild runs them as
+    the README prints them."""
+    package = facts().package
+    epoch = os.environ["SOURCE_DATE_EPOCH"]
+    return (f"    tar -xzf {package}-{version}.tar.gz\n"
+            f"    cd {package}-{version}\n"
+            "    git init -q && git add -A\n"
+            "    git -c user.name=rebuild -c user.email=rebuild@localhost commit -qm source\n"
+            f"    SOURCE_DATE_EPOCH={epoch} DUNMARROW_QT_SOURCE=\"$PWD/../qt6-base\" \\\n"
+            f"        {kit_kind.variable}=\"$PWD/../qt-kit/{kit_kind.archive_name}\" {script}\n")
+
+
+def plain_tar(folder, destination):
+    """FOLDER as a plain tar (its files are compressed already), its entries in order, owned by
+    nobody in particular and dated SOURCE_DATE_EPOCH."""
+    epoch = os.environ["SOURCE_DATE_EPOCH"]
+    run("chmod", "-R", "u+w,go-w,a+rX", folder)
+    run("find", folder, "-exec", "touch", "-h", "-d", f"@{epoch}", "{}", "+")
+    run("tar", "-C", Path(folder).parent, "--sort=name", "--owner=0", "--group=0",
+        "--numeric-owner", f"--mtime=@{epoch}", "--format=gnu", "-cf", destination,
+        Path(folder).name)
+
+
+# --- Zips, second builds, handing back -----------------------------------------------------------
+
+def zip_folder(parent, folder, destination):
+    """PARENT/FOLDER's files as a zip whose entries are in order, dated as the files are (the
+    packages' files are dated SOURCE_DATE_EPOCH), with no extra fields: the same bytes for the
+    same files."""
+    names = sorted(str(p.relative_to(parent)) for p in (Path(parent) / folder).rglob("*")
+                   if p.is_file())
+    Path(destination).parent.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["zip", "-q", "-X", "-D", "-@", str(destination)], cwd=parent, check=True,
+                   input="".join(f"{name}\n" for name in names), text=True,
+                   env={**os.environ, "TZ": "UTC"})
+
+
+def same_package(first, second):
+    """Two builds of the same commit made the same package, byte for byte."""
+    if Path(first).read_bytes() != Path(second).read_bytes():
+        raise Refusal(f"two builds of the same commit made different packages: {Path(first).name}")
+    say(f"  the second build's {Path(first).name} is the same, byte for byte")
+
+
+def hand_back(out, files):
+    """Out of a fresh root: FILES, a dict of paths in OUT to paths here, copied there (folders
+    whole)."""
+    for there, here in files.items():
+        target = Path(out) / there
+        remove(target)
+        target.parent.mkdir(parents=True, exist_ok=True)
+        if Path(here).is_dir():
+            shutil.copytree(here, target)
+        else:
+            shutil.copy2(here, target)
+
+
+def zip_member(path, name):
+    with zipfile.ZipFile(path) as z:
+        return z.read(name) if name in z.namelist() else None
+
+
+def sha256_of(path):
+    return hashlib.sha256(Path(path).read_bytes()).hexdigest()

@@ -1,0 +1,295 @@
+"""The editor in a web page: built with Qt for WebAssembly into a folder of static files
+(index.html, page.js, page.css, the icon, qtloader.js, the program's .js and .wasm, and what the page owes the
+people it is served to, which its "Licence and source" line links to: the editor's licence, the
+notices of every part the page ships, its bill of materials and its source archive), packed as a
+zip that is the same bytes for the same commit, with its bill beside it. Qt's wasm platform plugin
+is offered under GPL-3.0-only (or a commercial licence), so the page as a whole is under
+GPL-3.0-only; the editor's own code stays GPL-3.0-or-later."""
+
+import os
+import shutil
+from pathlib import Path
+
+from . import qtkit, steps
+from .base import ROOT, Refusal, fresh_folder, output, remove, removed_on_failure, run, say
+from .product import facts
+
+KIT = qtkit.Kit(
+    what="WebAssembly", release="13", shared="web",
+    archive_name=f"qt-{qtkit.QT_VERSION}-wasm.tar.xz", variable="DUNMARROW_WEB_KIT",
+    folder="qt6-wasm", cache="build/web-kit",
+    packages=("emscripten", "nodejs", "qt6-base-dev-tools", "cmake", "ninja-build", "xz-utils",
+              "dpkg-dev", "patch"),
+    # Qt's screen-reader layer of the page puts the widgets' text into the page as text, never
+    # as HTML.
+    own_patches=("0001-wasm-accessibility-text-as-text.patch",),
+    recipe=("README.md", "build-kit-wasm"),
+    minutes=40)
+
+# What packing the page and checking it need, besides the kit's.
+PACKAGES = ("qt6-base-dev", "zip", "unzip", "git", "python3", "python3-cyclonedx-lib",
+            "python3-jsonschema")
+# What the browser tests need: WebKitGTK's WebDriver brings MiniBrowser with its library.
+TEST_PACKAGES = ("chromium", "firefox-esr", "webkitgtk-webdriver", "xvfb", "python3-websockets",
+                 "fonts-dejavu-core")
+# The page's own files, from the source; the rest is built.
+PAGE = ROOT / "src/web/page"
+BUILT = ("dunmarrow-editor.js", "dunmarrow-editor.wasm", "qtloader.js")
+
+
+def emsdk(folder):
+    """FOLDER made an emscripten SDK as Qt's CMake looks for one (its .emscripten names the
+    emscripten root relative to it): Debian's emscripten, whose frozen cache of system libraries
+    stays where it is (EM_CACHE must stay unset)."""
+    folder = Path(folder)
+    (folder / "upstream").mkdir(parents=True, exist_ok=True)
+    link = folder / "upstream/emscripten"
+    remove(link)
+    link.symlink_to("/usr/share/emscripten")
+    (folder / ".emscripten").write_text("EMSCRIPTEN_ROOT = 'upstream/emscripten'\n")
+    return folder
+
+
+def build_kit(source, kit, work):
+    """The kit built from SOURCE into KIT, as its recipe (build-kit-wasm beside its archive)
+    does: static Core, Gui, Widgets, OpenGL and the wasm platform plugin, single-threaded."""
+    fresh_folder(work)
+    env = {**os.environ, "EMSDK": str(emsdk(Path(work) / "emsdk"))}
+    run("cmake", "-S", source.tree, "-B", Path(work) / "build", "-G", "Ninja",
+        "-DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake",
+        "-DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten", *KIT.host_paths(),
+        f"-DCMAKE_INSTALL_PREFIX={kit}", "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_SHARED_LIBS=OFF",
+        "-DQT_BUILD_EXAMPLES=OFF", "-DQT_BUILD_TESTS=OFF",
+        "-DFEATURE_thread=OFF", "-DFEATURE_dbus=OFF", "-DFEATURE_sql=OFF", "-DFEATURE_network=OFF",
+        "-DFEATURE_concurrent=OFF", "-DFEATURE_printsupport=OFF", "-DFEATURE_xml=OFF",
+        "-DFEATURE_system_zlib=OFF", "-DFEATURE_system_pcre2=OFF", "-DFEATURE_system_png=OFF",
+        "-DFEATURE_system_jpeg=OFF", "-DFEATURE_system_freetype=OFF",
+        "-DFEATURE_system_harfbuzz=OFF", "-DFEATURE_system_doubleconversion=OFF", env=env)
+    run("cmake", "--build", Path(work) / "build", "--parallel", str(os.cpu_count()), env=env)
+    run("cmake", "--install", Path(work) / "build")
+
+
+def source_note(version):
+    archive = f"{facts().package}-{version}-web-source.tar"
+    return f"""The corresponding source of this page is in {archive}, beside
+the page (its "Licence and source" line links to it): the editor's source at the commit it was
+built from, Debian's source package of Qt (qt6-base {qtkit.QT_SOURCE_VERSION}) and the recipe of
+the Qt build for WebAssembly the page is linked with, with a README on rebuilding the page from
+them. The source of Emscripten's runtime and of the C and C++ libraries it links into the page
+is Debian's, as each part below says."""
+
+
+def source_readme(version):
+    product = facts()
+    qt = qtkit.QT_SOURCE_VERSION
+
+    def readme(commit, rebuild):
+        return f"""The corresponding source of {product.name} {version} in a web page
+({product.package}-{version}-web.zip)
+
+{product.package}-{version}.tar.gz
+    The editor's source at the commit the page was built from ({commit}).
+qt6-base/
+    Debian's source package of the Qt the page is linked with: qt6-base {qt}, as
+    Debian 13 publishes it (the .dsc names each file's SHA-256). Unpack it with
+    "dpkg-source -x {qtkit.DSC}".
+qt-kit/
+    How that Qt was built for WebAssembly: KIT-PATCHES.txt, the patches applied to Qt's original
+    source before it was built (the upstream fixes of Debian's debian/patches/series, taken from
+    later Qt releases, then the kit's own patches in patches/; THIRD-PARTY-NOTICES.txt names the
+    files each one changes), the recipe build-kit-wasm and the kit's README.
+qt-patches/apply
+    How the recipe applies those patches.
+
+Emscripten's JavaScript runtime and the libraries it links into the page (musl libc, libc++,
+libc++abi, compiler-rt, dlmalloc and its own system libraries) are Debian 13's emscripten
+package; their source is Debian's source package emscripten, at the version
+THIRD-PARTY-NOTICES.txt names ("apt-get source emscripten=VERSION").
+
+To rebuild the page, on Debian 13 (or on Debian 12, which builds in a fresh Debian 13 root), as
+root or with sudo, from the folder this README is in:
+
+{rebuild}
+scripts/web installs what it needs from Debian's packages. With no kit archive in qt-kit/, it
+builds the Qt kit from qt6-base/ here (nothing is fetched: about 40 minutes), applying the patches
+that qt-kit/KIT-PATCHES.txt lists (the kit's own from qt-kit/patches/), and checks the list it
+made against that one; then it builds the page into build/web/site (this archive again among its
+files) and writes its zip into build/web/packages.
+"""
+    return readme
+
+
+class Page:
+    """The page built in one folder: the program in FOLDER/build, the page's files in
+    FOLDER/site, its zip in FOLDER/packages."""
+
+    def __init__(self, folder, kit, source, version):
+        self.folder, self.kit, self.source, self.version = Path(folder), kit, source, version
+        package = facts().package
+        self.site = self.folder / "site"
+        self.zip = self.folder / "packages" / f"{package}-{version}-web.zip"
+        self.archive = f"{package}-{version}-web-source.tar"
+        self.bom = self.site / f"{package}.cdx.json"
+
+    def build(self, quiet=False):
+        build = self.folder / "build"
+        # -Os: the smallest download (the program's own code; Qt's is in the kit). The linker's
+        # map says which libraries' code the program holds, for the notices.
+        run(self.kit / "bin/qt-cmake", "-S", ROOT, "-B", build, "-G", "Ninja",
+            "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG",
+            "-DDUNMARROW_WERROR=ON", *KIT.host_paths(),
+            f"-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map={build}/link.map", quiet=True)
+        run("cmake", "--build", build, "-j2", quiet=quiet)
+        fresh_folder(self.site)
+        fresh_folder(self.zip.parent)
+        with removed_on_failure(self.site, self.zip.parent):
+            for name in BUILT:
+                shutil.copy(build / "src/web" / name, self.site)
+            for name in ("page.js", "page.css"):
+                shutil.copy(PAGE / name, self.site)
+            # The page links to its source archive by name, which holds the version.
+            (self.site / "index.html").write_text(
+                (PAGE / "index.html").read_text().replace("@VERSION@", self.version))
+            shutil.copy(ROOT / "src/ui/art/icon-32.png", self.site / "icon.png")
+            if not quiet:
+                say("The source archive, in the page's folder")
+            steps.source_archive(KIT, self.kit, self.source,
+                                 steps.SourceArchive(self.archive[:-len(".tar")],
+                                                     source_readme(self.version), "scripts/web"),
+                                 self.version, self.site / self.archive, self.folder)
+            for file in self.site.iterdir():
+                file.chmod(0o644)
+            self.notices()
+            epoch = os.environ["SOURCE_DATE_EPOCH"]
+            for file in self.site.iterdir():
+                os.utime(file, (int(epoch), int(epoch)))
+            steps.zip_folder(self.folder, "site", self.zip)
+
+    def notices(self):
+        """The editor's licence, THIRD-PARTY-NOTICES.txt and the bill of materials, into the
+        site. What the program holds is what its link shows: every library or object of the Qt
+        kit, of Debian's emscripten or of the editor's own build the linker's map names; anything
+        else stops it, as a shipped file that no part claims or a licence without its text does,
+        leaving the site without notices."""
+        product = facts()
+        map_path = self.folder / "build/link.map"
+        if not map_path.is_file() or map_path.stat().st_size == 0:
+            raise Refusal(f"No linker's map {map_path}: the notices cannot say what the program "
+                          "holds")
+        out = self.folder / "notices"
+        for name in ("LICENSE.txt", "THIRD-PARTY-NOTICES.txt", self.bom.name):
+            remove(self.site / name)
+        claims = steps.Claims()
+        kit = f"{self.kit}/"
+        linked = []
+        for path in wasm_link_inputs(map_path):
+            if path.startswith(kit):
+                linked.append(path[len(kit):])
+            elif not path.startswith(f"{self.folder}/build/"):
+                # Every other file from outside the build must be a Debian package's, declared
+                # in packaging/web/runtime.json.
+                claims.debian_file(f"{product.package}.wasm", path)
+        scripts = [path[len(kit):] for path in wasm_link_inputs(map_path, "em_js|em_asm")
+                   if path.startswith(kit)]
+        claims.qt_contains(f"{product.package}.wasm", linked)
+        claims.qt_part_of(f"{product.package}.js", scripts)
+        # The loader is the wasm platform plugin's, installed beside it; Emscripten writes the
+        # program's JavaScript from its runtime (preamble.js and the libraries beside it).
+        claims.qt_part_of("qtloader.js", ["plugins/platforms/qtloader.js"])
+        claims.debian_file(f"{product.package}.js", "/usr/share/emscripten/src/preamble.js")
+        shutil.copy(ROOT / "LICENSE", self.site / "LICENSE.txt")
+        (self.site / "LICENSE.txt").chmod(0o644)
+        notices = steps.Notices(
+            own=(f"{product.package}.wasm", f"{product.package}.js", "index.html", "page.js",
+                 "page.css", "icon.png", "LICENSE.txt"),
+            source_note=source_note(self.version), runtime=ROOT / "packaging/web/runtime.json",
+            whole_licence="GPL-3.0-only", source_archive=self.archive)
+        try:
+            self.log = steps.write_notices(self.site, out, notices, claims, self.kit, self.source,
+                                           self.version)
+        except Refusal:
+            remove(self.site / "LICENSE.txt")
+            raise
+        for name in ("THIRD-PARTY-NOTICES.txt", self.bom.name):
+            shutil.copy(out / name, self.site)
+            (self.site / name).chmod(0o644)
+
+
+def wasm_link_inputs(map_path, section=".*"):
+    """The files the linker's map says the program holds code or data of (an archive for each of
+    its members), sorted; with SECTION (a regular expression), only those that gave it such a
+    section (em_js: JavaScript that Emscripten writes into the .js)."""
+    import re
+    pattern = re.compile(r"^ +[-0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +([^ ]+\.(a\([^)]*\)|o)):\((" +
+                         section + r")\)$")
+    found = set()
+    with open(map_path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            match = pattern.match(line.rstrip("\n"))
+            if match:
+                found.add(re.sub(r"\([^)]*\)$", "", match.group(1)))
+    return sorted(found)
+
+
+def ship(options, phases):
+    """scripts/web [--test] [--reproducible]."""
+    from .debian import ensure_packages
+    from .base import source_date_epoch
+    out = ROOT / "build/web"
+    ensure_packages(*KIT.packages, *PACKAGES)
+    if options.test:
+        ensure_packages(*TEST_PACKAGES)
+    os.environ.pop("EM_CACHE", None)
+    # The page and the zip of an earlier run go first: a run that stops leaves none behind.
+    remove(out / "site")
+    remove(out / "packages")
+    source_date_epoch()
+    version = facts().version
+    with phases.phase("Qt's source package"):
+        say("Qt's source package, for the kit's patches, the notices and the source archive")
+        source = KIT.source()
+    with phases.phase("Qt kit"):
+        kit = KIT.take(source, build_kit)
+    os.environ["EMSDK"] = str(emsdk(KIT.cache_folder() / "emsdk"))
+    page = Page(out, kit, source, version)
+    with phases.phase("build and pack"):
+        page.build()
+    wasm = page.site / f"{facts().package}.wasm"
+    say(f"The page's program: {wasm.stat().st_size} bytes, "
+        f"{output('sh', '-c', f'gzip -9c {wasm} | wc -c')} with gzip -9")
+    say("The parts the page ships, and their licences:")
+    say("".join(f" {line}\n" for line in page.log.splitlines()).rstrip("\n"))
+    bom = Path(f"{page.zip}.cdx.json")
+    shutil.copy(out / "notices" / page.bom.name, bom)
+    with phases.phase("bill of materials"), removed_on_failure(page.zip.parent):
+        say("The bill of materials")
+        steps.check_bom(bom, page.zip)
+        if steps.zip_member(page.zip, f"site/{page.bom.name}") != bom.read_bytes():
+            raise Refusal(f"the bill of materials beside {page.zip.name} is not the one inside it")
+        steps.written_twice_alike(page.notices, [out / "notices" / page.bom.name])
+    if options.test:
+        with phases.phase("browser tests"):
+            # WebKit's run is left to be asked for (--browser webkit): MiniBrowser under
+            # WebKitWebDriver failed one test in about three runs here (a script's result it
+            # could not hand back, a page that hung), which no run that gates a change may do.
+            run("python3", ROOT / "tests/web/browser_test.py", "--browser", "chromium",
+                "--browser", "firefox", page.site)
+    if options.reproducible:
+        with phases.phase("second build"):
+            again = Page(ROOT / "build/web-again", kit, source, version)
+            remove(again.folder)
+            again.build(quiet=True)
+            steps.same_package(page.zip, again.zip)
+            remove(again.folder)
+    say(f"The page: {page.site}; its zip: {page.zip}")
+    return {"site": page.site, "packages": page.zip.parent}
+
+
+# What a run in a fresh root hands back into build/web.
+HANDED_BACK = ("site", "packages")
+
+
+def handed_back(folder, options):
+    packages = folder / "packages"
+    say(f"The page: {folder / 'site'}; its zip: "
+        f"{' '.join(sorted(p.name for p in packages.iterdir()))} in {packages}")
