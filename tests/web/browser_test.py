@@ -364,7 +364,7 @@ class Page:
 
     def menu(self, letter, downs):
         """Alt+letter opens the menu; the entry is reached with the arrow keys and Enter (the
-        entry's own letter is not always taken in the page: see the README)."""
+        entry's own letter is not always taken in the page: see docs/web.md)."""
         self.key(letter, ALT)
         for _ in range(downs):
             self.key('Down')
