@@ -11,7 +11,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/dunmarrow-editor.rc.in
 target_sources(dunmarrow-editor PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/dunmarrow-editor.rc)
 
 # The linker's map of the program: what it holds of the libraries it is linked with, which its
-# notices name (scripts/lib/windows-notices.sh).
+# notices name (scripts/shipping/windows.py).
 target_link_options(dunmarrow-editor PRIVATE "LINKER:-Map=${CMAKE_BINARY_DIR}/dunmarrow-editor.map")
 
 install(TARGETS dunmarrow-editor RUNTIME DESTINATION .)

@@ -185,9 +185,9 @@ class Page:
         for path in wasm_link_inputs(map_path):
             if path.startswith(kit):
                 linked.append(path[len(kit):])
-            elif not path.startswith(f"{self.folder}/build/"):
-                # Every other file from outside the build must be a Debian package's, declared
-                # in packaging/web/runtime.json.
+            elif path.startswith("/") and not path.startswith(f"{self.folder}/build/"):
+                # Every other file from outside the build (the build's own are named relative to
+                # it) must be a Debian package's, declared in packaging/web/runtime.json.
                 claims.debian_file(f"{product.package}.wasm", path)
         scripts = [path[len(kit):] for path in wasm_link_inputs(map_path, "em_js|em_asm")
                    if path.startswith(kit)]
