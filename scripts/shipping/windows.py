@@ -97,7 +97,7 @@ def configure(kit, folder, *options):
 
 def cache_value(folder, name):
     for line in (Path(folder) / "CMakeCache.txt").read_text().splitlines():
-        if line.startswith(f"{name}:"):
+        if line.startswith(f"{name}="):
             return line.split("=", 1)[1]
     raise Refusal(f"{folder}/CMakeCache.txt has no {name}")
 
