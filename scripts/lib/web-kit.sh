@@ -17,8 +17,10 @@
 . "$(dirname "${BASH_SOURCE[0]}")/qt-kit.sh"
 
 WEB_KIT_QT_VERSION=6.8.2
+# shellcheck disable=SC2034 # for the scripts that source this file
 WEB_KIT_RELEASE=13
 # What building with the kit needs (Debian 13's names).
+# shellcheck disable=SC2034 # for the scripts that source this file
 WEB_KIT_PACKAGES=(emscripten nodejs qt6-base-dev-tools cmake ninja-build xz-utils dpkg-dev patch)
 # The kit's own patches, in the folder patches/ beside its archive, applied after Debian's fixes:
 # Qt's screen-reader layer of the page puts the widgets' text into the page as text, never as

@@ -20,9 +20,11 @@
 
 QT_KIT_VERSION=6.8.2
 # The Debian release whose mingw-w64 (GCC 14) and qt6-base-dev-tools (6.8.2) build with the kit.
+# shellcheck disable=SC2034 # for the scripts that source this file
 WINDOWS_KIT_RELEASE=13
 
 # What building the kit and building with it need.
+# shellcheck disable=SC2034 # for the scripts that source this file
 WINDOWS_KIT_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools qt6-base-dev qt6-base-dev-tools
     cmake ninja-build dpkg-dev xz-utils patch)
 
@@ -51,7 +53,8 @@ windows_kit_build() {
     mkdir -p "$work"
     # Source paths are kept out of the libraries' strings. Tablet events are off: Debian's source
     # package does not carry the wintab header.
-    local map="-ffile-prefix-map=$(dirname "$qt_source")/=qt6-mingw/ -ffile-prefix-map=$work/=qt6-mingw/"
+    local map
+    map="-ffile-prefix-map=$(dirname "$qt_source")/=qt6-mingw/ -ffile-prefix-map=$work/=qt6-mingw/"
     cmake -S "$qt_source" -B "$work/build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$out" \
         -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" \

@@ -795,7 +795,8 @@ class PageTest(unittest.TestCase):
                     if files == 'stand-in':
                         self.assertEqual(self.page.stored(name), expected)
                         # Nothing was handed over as a download.
-                        self.assertTrue(self.page.evaluate("document.getElementById('note').hidden"))
+                        self.assertTrue(
+                            self.page.evaluate("document.getElementById('note').hidden"))
                     else:
                         self.assertEqual(self.page.downloaded(name), expected)
 
@@ -1001,7 +1002,8 @@ class PageTest(unittest.TestCase):
         short = '<b>"&amp;" <img src=f1 onerror=alert(1)>.tpw'
         self.page.open(self.fixture(short, b'Hero\0'))
         self.page.wait_for('!!' + MESSAGE)
-        self.page.evaluate(SHADOW + ".getElementById('QApplication.QMessageBox.QPushButton').click()")
+        self.page.evaluate(SHADOW + ".getElementById("
+                           "'QApplication.QMessageBox.QPushButton').click()")
         self.page.wait_for('!!' + SHADOW + ".getElementById("
                            "'QApplication.QMessageBox.QMessageBoxDetailsText.QTextEdit')")
         self.assert_text_stayed_text(
@@ -1067,7 +1069,8 @@ class PageTest(unittest.TestCase):
         # the site.
         with open(os.path.join(CHECKOUT, 'CMakeLists.txt'), encoding='utf-8') as f:
             version = re.search(r'project\(DunmarrowEditor VERSION ([0-9.]+)', f.read()).group(1)
-        owed = ['LICENSE.txt', 'THIRD-PARTY-NOTICES.txt', f'dunmarrow-editor-{version}-web-source.tar']
+        owed = ['LICENSE.txt', 'THIRD-PARTY-NOTICES.txt',
+                f'dunmarrow-editor-{version}-web-source.tar']
         if ENGINE == 'webkit':
             # Seen here: MiniBrowser's window under Xvfb took another size than the one asked
             # for, or its page crashed or hung, in about one run in three after it was resized.
@@ -1099,7 +1102,8 @@ class PageTest(unittest.TestCase):
             with self.subTest(name=name):
                 self.assertTrue(os.path.isfile(os.path.join(SITE, name)))
                 status = self.page.evaluate(
-                    f"fetch({name!r}, {{ method: 'HEAD', cache: 'no-store' }}).then((r) => r.status)",
+                    f"fetch({name!r}, {{ method: 'HEAD', cache: 'no-store' }})"
+                    ".then((r) => r.status)",
                     wait=True)
                 self.assertEqual(status, 200)
                 self.assertIn('/' + name, self.server.paths)
