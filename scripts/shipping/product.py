@@ -74,7 +74,7 @@ _NUMBERS = ("banner_width", "banner_height")
 # Only the homepage may be set by a build for itself, as a cache entry.
 _CACHED = ("homepage",)
 
-_PROJECT = re.compile(r"project\(DunmarrowEditor VERSION (?P<value>\S+) LANGUAGES CXX\)")
+_PROJECT = re.compile(r"project\(\w+ VERSION (?P<value>\S+) LANGUAGES CXX\)")
 _SET = re.compile(r'set\((?P<var>\w+) (?P<value>"[^"]*"|\S+?)'
                   r'(?P<cache> CACHE STRING "[^"\\$;]*")?\)')
 
@@ -93,7 +93,7 @@ def facts_from_text(text, where="CMakeLists.txt"):
     found = _PROJECT.fullmatch(lines[start])
     if not found:
         raise ProductError(f"{where}:{start + 1}: the version: project() is not "
-                           f"'project(DunmarrowEditor VERSION X.Y.Z LANGUAGES CXX)'")
+                           f"'project(NAME VERSION X.Y.Z LANGUAGES CXX)'")
     raw = {"version": (found["value"], start)}
     # The block: the paragraph after project(), from its first line to the first empty one.
     end = start + 1
