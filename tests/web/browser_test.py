@@ -51,7 +51,6 @@ import glob
 import http.server
 import json
 import os
-import re
 import shutil
 import struct
 import sys
@@ -70,6 +69,11 @@ SITE = None
 ENGINE = None
 ENGINES = ('chromium', 'firefox', 'webkit')
 CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(CHECKOUT, 'scripts'))
+from shipping import product  # noqa: E402
+# The product's identity, as the top CMakeLists.txt sets it: its support address is in a message,
+# its package name and version in the source archive's name.
+PRODUCT = product.facts(CHECKOUT)
 CHROMIUM = os.environ.get('CHROMIUM', '/usr/bin/chromium')
 FIREFOX = os.environ.get('FIREFOX', 'firefox-esr')
 WEBKIT_DRIVER = os.environ.get('WEBKIT_DRIVER', 'WebKitWebDriver')
@@ -1009,7 +1013,7 @@ class PageTest(unittest.TestCase):
         self.assert_text_stayed_text(
             'QApplication.QMessageBox.qt_msgbox_label',
             "There was an error loading this character.  If you'd like it fixed, E-Mail your "
-            "character file to support@dunmarrow-editor.example, and we'll fix it right away.",
+            f"character file to {PRODUCT.support}, and we'll fix it right away.",
             ['/f1'])
         self.page.message()
 
@@ -1067,10 +1071,8 @@ class PageTest(unittest.TestCase):
         # small for the editor's window (the page then scrolls): links to the editor's licence,
         # the notices of the parts the page holds and the page's source archive, each a file of
         # the site.
-        with open(os.path.join(CHECKOUT, 'CMakeLists.txt'), encoding='utf-8') as f:
-            version = re.search(r'project\(DunmarrowEditor VERSION ([0-9.]+)', f.read()).group(1)
         owed = ['LICENSE.txt', 'THIRD-PARTY-NOTICES.txt',
-                f'dunmarrow-editor-{version}-web-source.tar']
+                f'{PRODUCT.package}-{PRODUCT.version}-web-source.tar']
         if ENGINE == 'webkit':
             # Seen here: MiniBrowser's window under Xvfb took another size than the one asked
             # for, or its page crashed or hung, in about one run in three after it was resized.
