@@ -92,7 +92,7 @@ void BM_LoadBaselineChecked(benchmark::State& state) {
     std::vector<unsigned char> record(dunmarrow::recordSize(gameOf(state)));
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        struct stat info {};
+        struct stat info = {};
         const int checked = ::fstat(fd, &info);
         const ssize_t got = ::pread(fd, record.data(), record.size(), 0);
         ::close(fd);

@@ -2,19 +2,19 @@
 # unpacked, and a per-user installer (NSIS). Both hold the program, the Qt libraries and plugins
 # it loads, the mingw-w64 C++ runtime, the licence, the third-party notices and the bill of
 # materials, side by side in one folder.
-set(DUNMARROW_DISPLAY_NAME "Dunmarrow Editor")
 
 # The program's own icon (the sixteen-colour 32x32 one and larger sizes) and its version.
 set(DUNMARROW_WINDOWS_ICON ${PROJECT_SOURCE_DIR}/src/ui/art/icon.ico)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/dunmarrow-editor.rc.in
-    ${CMAKE_CURRENT_BINARY_DIR}/dunmarrow-editor.rc @ONLY)
-target_sources(dunmarrow-editor PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/dunmarrow-editor.rc)
+    ${CMAKE_CURRENT_BINARY_DIR}/${DUNMARROW_PACKAGE}.rc @ONLY)
+target_sources(${DUNMARROW_PACKAGE} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${DUNMARROW_PACKAGE}.rc)
 
 # The linker's map of the program: what it holds of the libraries it is linked with, which its
 # notices name (scripts/shipping/windows.py).
-target_link_options(dunmarrow-editor PRIVATE "LINKER:-Map=${CMAKE_BINARY_DIR}/dunmarrow-editor.map")
+target_link_options(${DUNMARROW_PACKAGE} PRIVATE
+    "LINKER:-Map=${CMAKE_BINARY_DIR}/${DUNMARROW_PACKAGE}.map")
 
-install(TARGETS dunmarrow-editor RUNTIME DESTINATION .)
+install(TARGETS ${DUNMARROW_PACKAGE} RUNTIME DESTINATION .)
 foreach(module Core Gui Widgets)
     install(FILES $<TARGET_FILE:Qt6::${module}> DESTINATION .)
 endforeach()
@@ -39,7 +39,7 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/notices/ DESTINATION . OPTIONAL)
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x64)
-set(CPACK_PACKAGE_INSTALL_DIRECTORY ${DUNMARROW_DISPLAY_NAME})
+set(CPACK_PACKAGE_INSTALL_DIRECTORY ${DUNMARROW_NAME})
 set(CPACK_DUNMARROW_STRIP ${CMAKE_STRIP})
 # The installer carries notices and a bill of its own, which also name its own code and the
 # uninstaller it writes (scripts/windows writes them into notices-installer/).
@@ -50,8 +50,8 @@ set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/repack-zip.cmake)
 # The installer (windows/NSIS.template.in): for the user who runs it, without administrator
 # rights, into their own programs folder, with a Start-menu entry and an uninstaller.
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
-set(CPACK_NSIS_PACKAGE_NAME ${DUNMARROW_DISPLAY_NAME})
-set(CPACK_NSIS_DISPLAY_NAME ${DUNMARROW_DISPLAY_NAME})
+set(CPACK_NSIS_PACKAGE_NAME ${DUNMARROW_NAME})
+set(CPACK_NSIS_DISPLAY_NAME ${DUNMARROW_NAME})
 set(CPACK_NSIS_INSTALLED_ICON_NAME ${CPACK_PACKAGE_NAME}.exe)
 set(CPACK_NSIS_MUI_ICON ${DUNMARROW_WINDOWS_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${DUNMARROW_WINDOWS_ICON})

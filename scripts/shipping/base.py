@@ -7,6 +7,7 @@ import subprocess
 import sys
 import time
 from contextlib import contextmanager
+from functools import lru_cache
 from pathlib import Path
 
 # The checkout this tool belongs to.
@@ -112,3 +113,13 @@ def source_date_epoch(root=ROOT):
 def fail(message):
     print(message, file=sys.stderr, flush=True)
     sys.exit(1)
+
+
+@lru_cache(maxsize=None)
+def product():
+    """The product's facts as the top CMakeLists.txt sets them (scripts/shipping/product.py)."""
+    from .product import ProductError, facts
+    try:
+        return facts(ROOT)
+    except (OSError, ProductError) as error:
+        raise Refusal(f"the product's facts cannot be read: {error}")

@@ -13,8 +13,7 @@ import tempfile
 from pathlib import Path
 
 from . import debian, steps
-from .base import ROOT, Refusal, output, remove, run, say
-from .product import facts
+from .base import output, product, Refusal, remove, ROOT, run, say
 
 
 class Usage(Refusal):
@@ -42,9 +41,9 @@ def check_checkout():
     """The packages are of the last commit, whose changelog names the project's version."""
     if output("git", "-C", ROOT, "status", "--porcelain"):
         raise Usage("the work tree has changes that are not committed; commit or stash them first")
-    version = facts().version
+    version = product().version
     first = (ROOT / "debian/changelog").read_text().splitlines()[0]
-    match = re.match(rf"^{re.escape(facts().package)} \(([^)]*)\)", first)
+    match = re.match(rf"^{re.escape(product().package)} \(([^)]*)\)", first)
     changelog = match.group(1) if match else ""
     if changelog != version:
         raise Usage(f"debian/changelog's newest entry is version '{changelog}', CMakeLists.txt's "
@@ -102,7 +101,7 @@ def ship_release(options, phases):
 def build_here(options, phases, codename):
     """In the release's own root: what the build and the checks need, the build, the checks."""
     work = Path(tempfile.mkdtemp(prefix="dunmarrow-package.", dir="/var/tmp"))
-    package = facts().package
+    package = product().package
     try:
         # A fresh clone, so that nothing built or left in the checkout gets into the source
         # package.
@@ -160,7 +159,7 @@ def dpkg_buildpackage(folder, **env):
     log = Path(folder) / "build.log"
     with open(log, "w") as out:
         status = subprocess.run(["dpkg-buildpackage", "--build=full", "-us", "-uc", "-j2"],
-                                cwd=Path(folder) / facts().package, stdout=out,
+                                cwd=Path(folder) / product().package, stdout=out,
                                 stderr=subprocess.STDOUT, env={**os.environ, **env}).returncode
     text = log.read_text(errors="replace")
     if status != 0:
@@ -172,7 +171,7 @@ def dpkg_buildpackage(folder, **env):
 def second_build(work, first):
     """Another folder, another time and other settings of the one who builds; the tests have run
     once already. Every .deb is the same to the byte."""
-    package = facts().package
+    package = product().package
     second = work / "second/elsewhere"
     run("git", "clone", "-q", "--no-hardlinks", ROOT, second / package)
     umask = os.umask(0o002)

@@ -12,8 +12,8 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from . import qtkit
-from .base import ROOT, Refusal, fresh_folder, output, remove, run, say
-from .product import facts
+from .base import fresh_folder, output, product, Refusal, remove, ROOT, run, say
+
 
 LIB = ROOT / "scripts" / "lib"
 
@@ -67,11 +67,11 @@ def write_notices(stage, out, notices, claims, kit, source, version):
     """THIRD-PARTY-NOTICES.txt and the bill of materials of the files in STAGE, into OUT; returns
     what they name (one line a part). A file that no part claims or a licence without its text
     stops it with the notices' own message, and nothing is left in OUT."""
-    product = facts()
+    facts = product()
     remove(out)
     argv = [LIB / "notices", "--folder", stage, "--out", out,
-            "--name", product.name, "--bom-name", product.package, "--version", version,
-            "--licence", LICENCE, "--supplier", product.vendor]
+            "--name", facts.name, "--bom-name", facts.package, "--version", version,
+            "--licence", LICENCE, "--supplier", facts.vendor]
     if notices.whole_licence:
         argv += ["--whole-licence", notices.whole_licence]
     for name in notices.own:
@@ -134,13 +134,13 @@ def source_archive(kit_kind, kit, source, archive, version, destination, scratch
     against its .dsc), in qt-kit/ the kit's KIT-PATCHES.txt, its own patches and its recipe from
     beside its archive, the kits' way of applying the patches (qt-patches/apply) and a README on
     rebuilding. Its entries in order, owned by nobody in particular, dated SOURCE_DATE_EPOCH."""
-    product = facts()
+    facts = product()
     folder = fresh_folder(Path(scratch) / archive.name)
     commit = output("git", "-C", ROOT, "rev-parse", "HEAD")
     if output("git", "-C", ROOT, "status", "--porcelain"):
         say("  the work tree has changes not committed: the archive holds the last commit only")
-    run("git", "-C", ROOT, "archive", "--format=tar.gz", f"--prefix={product.package}-{version}/",
-        "-o", folder / f"{product.package}-{version}.tar.gz", commit)
+    run("git", "-C", ROOT, "archive", "--format=tar.gz", f"--prefix={facts.package}-{version}/",
+        "-o", folder / f"{facts.package}-{version}.tar.gz", commit)
     qtkit.copy_source_package(source.dsc, folder / "qt6-base")
     (folder / "qt-kit").mkdir()
     shutil.copy(Path(kit) / qtkit.LIST, folder / "qt-kit")
@@ -179,7 +179,7 @@ def rebuild_commands(version, kit_kind, script):
     unless SOURCE_DATE_EPOCH is set, as here), and SCRIPT run with Debian's source of Qt from
     qt6-base/ and the kit's archive, or only its folder, qt-kit/. .ci/source-rebuild runs them as
     the README prints them."""
-    package = facts().package
+    package = product().package
     epoch = os.environ["SOURCE_DATE_EPOCH"]
     return (f"    tar -xzf {package}-{version}.tar.gz\n"
             f"    cd {package}-{version}\n"

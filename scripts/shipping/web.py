@@ -1,18 +1,18 @@
 """The editor in a web page: built with Qt for WebAssembly into a folder of static files
-(index.html, page.js, page.css, the icon, qtloader.js, the program's .js and .wasm, and what the page owes the
-people it is served to, which its "Licence and source" line links to: the editor's licence, the
-notices of every part the page ships, its bill of materials and its source archive), packed as a
-zip that is the same bytes for the same commit, with its bill beside it. Qt's wasm platform plugin
-is offered under GPL-3.0-only (or a commercial licence), so the page as a whole is under
-GPL-3.0-only; the editor's own code stays GPL-3.0-or-later."""
+(index.html, page.js, page.css, the icon, qtloader.js, the program's .js and .wasm, and what the
+page owes the people it is served to, which its "Licence and source" line links to: the editor's
+licence, the notices of every part the page ships, its bill of materials and its source
+archive), packed as a zip that is the same bytes for the same commit, with its bill beside it.
+Qt's wasm platform plugin is offered under GPL-3.0-only (or a commercial licence), so the page as
+a whole is under GPL-3.0-only; the editor's own code stays GPL-3.0-or-later."""
 
 import os
 import shutil
 from pathlib import Path
 
 from . import qtkit, steps
-from .base import ROOT, Refusal, fresh_folder, output, remove, removed_on_failure, run, say
-from .product import facts
+from .base import fresh_folder, output, product, Refusal, remove, removed_on_failure, ROOT, run, say
+
 
 KIT = qtkit.Kit(
     what="WebAssembly", release="13", shared="web",
@@ -32,9 +32,8 @@ PACKAGES = ("qt6-base-dev", "zip", "unzip", "git", "python3", "python3-cyclonedx
 # What the browser tests need: WebKitGTK's WebDriver brings MiniBrowser with its library.
 TEST_PACKAGES = ("chromium", "firefox-esr", "webkitgtk-webdriver", "xvfb", "python3-websockets",
                  "fonts-dejavu-core")
-# The page's own files, from the source; the rest is built.
-PAGE = ROOT / "src/web/page"
-BUILT = ("dunmarrow-editor.js", "dunmarrow-editor.wasm", "qtloader.js")
+# What the page's build folder holds of the page, besides the program.
+PAGE = ("index.html", "page.js", "page.css", "qtloader.js")
 
 
 def emsdk(folder):
@@ -70,7 +69,7 @@ def build_kit(source, kit, work):
 
 
 def source_note(version):
-    archive = f"{facts().package}-{version}-web-source.tar"
+    archive = f"{product().package}-{version}-web-source.tar"
     return f"""The corresponding source of this page is in {archive}, beside
 the page (its "Licence and source" line links to it): the editor's source at the commit it was
 built from, Debian's source package of Qt (qt6-base {qtkit.QT_SOURCE_VERSION}) and the recipe of
@@ -80,14 +79,14 @@ is Debian's, as each part below says."""
 
 
 def source_readme(version):
-    product = facts()
+    facts = product()
     qt = qtkit.QT_SOURCE_VERSION
 
     def readme(commit, rebuild):
-        return f"""The corresponding source of {product.name} {version} in a web page
-({product.package}-{version}-web.zip)
+        return f"""The corresponding source of {facts.name} {version} in a web page
+({facts.package}-{version}-web.zip)
 
-{product.package}-{version}.tar.gz
+{facts.package}-{version}.tar.gz
     The editor's source at the commit the page was built from ({commit}).
 qt6-base/
     Debian's source package of the Qt the page is linked with: qt6-base {qt}, as
@@ -125,7 +124,7 @@ class Page:
 
     def __init__(self, folder, kit, source, version):
         self.folder, self.kit, self.source, self.version = Path(folder), kit, source, version
-        package = facts().package
+        package = product().package
         self.site = self.folder / "site"
         self.zip = self.folder / "packages" / f"{package}-{version}-web.zip"
         self.archive = f"{package}-{version}-web-source.tar"
@@ -143,13 +142,11 @@ class Page:
         fresh_folder(self.site)
         fresh_folder(self.zip.parent)
         with removed_on_failure(self.site, self.zip.parent):
-            for name in BUILT:
+            # The build makes the page's own files with the product's facts in them (its
+            # index.html links to the source archive by name, which holds the version).
+            package = product().package
+            for name in (f"{package}.js", f"{package}.wasm", *PAGE):
                 shutil.copy(build / "src/web" / name, self.site)
-            for name in ("page.js", "page.css"):
-                shutil.copy(PAGE / name, self.site)
-            # The page links to its source archive by name, which holds the version.
-            (self.site / "index.html").write_text(
-                (PAGE / "index.html").read_text().replace("@VERSION@", self.version))
             shutil.copy(ROOT / "src/ui/art/icon-32.png", self.site / "icon.png")
             if not quiet:
                 say("The source archive, in the page's folder")
@@ -171,7 +168,7 @@ class Page:
         kit, of Debian's emscripten or of the editor's own build the linker's map names; anything
         else stops it, as a shipped file that no part claims or a licence without its text does,
         leaving the site without notices."""
-        product = facts()
+        facts = product()
         map_path = self.folder / "build/link.map"
         if not map_path.is_file() or map_path.stat().st_size == 0:
             raise Refusal(f"No linker's map {map_path}: the notices cannot say what the program "
@@ -188,19 +185,19 @@ class Page:
             elif path.startswith("/") and not path.startswith(f"{self.folder}/build/"):
                 # Every other file from outside the build (the build's own are named relative to
                 # it) must be a Debian package's, declared in packaging/web/runtime.json.
-                claims.debian_file(f"{product.package}.wasm", path)
+                claims.debian_file(f"{facts.package}.wasm", path)
         scripts = [path[len(kit):] for path in wasm_link_inputs(map_path, "em_js|em_asm")
                    if path.startswith(kit)]
-        claims.qt_contains(f"{product.package}.wasm", linked)
-        claims.qt_part_of(f"{product.package}.js", scripts)
+        claims.qt_contains(f"{facts.package}.wasm", linked)
+        claims.qt_part_of(f"{facts.package}.js", scripts)
         # The loader is the wasm platform plugin's, installed beside it; Emscripten writes the
         # program's JavaScript from its runtime (preamble.js and the libraries beside it).
         claims.qt_part_of("qtloader.js", ["plugins/platforms/qtloader.js"])
-        claims.debian_file(f"{product.package}.js", "/usr/share/emscripten/src/preamble.js")
+        claims.debian_file(f"{facts.package}.js", "/usr/share/emscripten/src/preamble.js")
         shutil.copy(ROOT / "LICENSE", self.site / "LICENSE.txt")
         (self.site / "LICENSE.txt").chmod(0o644)
         notices = steps.Notices(
-            own=(f"{product.package}.wasm", f"{product.package}.js", "index.html", "page.js",
+            own=(f"{facts.package}.wasm", f"{facts.package}.js", "index.html", "page.js",
                  "page.css", "icon.png", "LICENSE.txt"),
             source_note=source_note(self.version), runtime=ROOT / "packaging/web/runtime.json",
             whole_licence="GPL-3.0-only", source_archive=self.archive)
@@ -244,7 +241,7 @@ def ship(options, phases):
     remove(out / "site")
     remove(out / "packages")
     source_date_epoch()
-    version = facts().version
+    version = product().version
     with phases.phase("Qt's source package"):
         say("Qt's source package, for the kit's patches, the notices and the source archive")
         source = KIT.source()
@@ -254,7 +251,7 @@ def ship(options, phases):
     page = Page(out, kit, source, version)
     with phases.phase("build and pack"):
         page.build()
-    wasm = page.site / f"{facts().package}.wasm"
+    wasm = page.site / f"{product().package}.wasm"
     say(f"The page's program: {wasm.stat().st_size} bytes, "
         f"{output('sh', '-c', f'gzip -9c {wasm} | wc -c')} with gzip -9")
     say("The parts the page ships, and their licences:")

@@ -22,8 +22,8 @@ import subprocess
 from pathlib import Path
 
 from . import qtkit, steps
-from .base import ROOT, Refusal, fresh_folder, output, remove, removed_on_failure, run, say
-from .product import facts
+from .base import fresh_folder, output, product, Refusal, remove, removed_on_failure, ROOT, run, say
+
 
 KIT = qtkit.Kit(
     what="Windows", release="13", shared="windows",
@@ -121,7 +121,7 @@ def crt_library():
 
 
 def source_note(version):
-    archive = f"{facts().package}-{version}-windows-x64-source.tar"
+    archive = f"{product().package}-{version}-windows-x64-source.tar"
     qt = qtkit.QT_SOURCE_VERSION
     return (f"The corresponding source of this package is in {archive},\n"
             "published beside it: the editor's source at the commit it was built from, Debian's "
@@ -134,13 +134,13 @@ def source_note(version):
 
 
 def source_readme(version):
-    product = facts()
+    facts = product()
 
     def readme(commit, rebuild):
-        return f"""The corresponding source of {product.name} {version} for 64-bit Windows
-({product.package}-{version}-windows-x64.zip and {product.package}-{version}-windows-x64.exe)
+        return f"""The corresponding source of {facts.name} {version} for 64-bit Windows
+({facts.package}-{version}-windows-x64.zip and {facts.package}-{version}-windows-x64.exe)
 
-{product.package}-{version}.tar.gz
+{facts.package}-{version}.tar.gz
     The editor's source at the commit the packages were built from ({commit}).
 qt6-base/
     Debian's source package of the Qt the packages carry: qt6-base {qtkit.QT_SOURCE_VERSION}, as
@@ -187,9 +187,9 @@ class Build:
         (packaging/windows/windows.cmake): a static library of the kit as Qt's, a file of this
         system (the C runtime, libgcc) as Debian's. The libraries it loads are not in it: their
         import libraries only give it the calls into them."""
-        program = f"{facts().package}.exe"
+        program = f"{product().package}.exe"
         kit, linked = f"{self.kit}/", []
-        for path in steps.link_inputs(self.folder / f"{facts().package}.map", self.folder):
+        for path in steps.link_inputs(self.folder / f"{product().package}.map", self.folder):
             if path.startswith(kit):
                 linked.append(path[len(kit):])
             elif not path.startswith(f"{self.folder}/") and path.startswith("/"):
@@ -202,7 +202,7 @@ class Build:
         of materials: notices/ for the zip, notices-installer/ for the installer, which also holds
         its own code and writes the uninstaller (the packages then carry them:
         packaging/windows/installer-notices.cmake). Returns what each names."""
-        product = facts()
+        facts = product()
         stage = self.folder / "notices-stage"
         for name in ("notices", "notices-installer", "notices-stage"):
             remove(self.folder / name)
@@ -221,13 +221,13 @@ class Build:
                                if p.is_file() and p.suffix.lower() in (".exe", ".dll")):
                 if holds_crt(stage / file):
                     claims.debian_file(file, crt)
-            notices = steps.Notices(own=(f"{product.package}.exe", "LICENSE.txt"),
+            notices = steps.Notices(own=(f"{facts.package}.exe", "LICENSE.txt"),
                                     source_note=source_note(version),
                                     runtime=ROOT / "packaging/windows/runtime.json")
             zip_log = steps.write_notices(stage, self.folder / "notices", notices, claims,
                                           self.kit, self.source, version)
             # The installer holds the same files, its own code, and writes the uninstaller.
-            installer = f"{product.package}-{version}-windows-x64.exe"
+            installer = f"{facts.package}-{version}-windows-x64.exe"
             claims.outside(installer, "the installer itself: NSIS's stub, the plug-ins its script "
                                       "calls and the files above, compressed")
             claims.outside("Uninstall.exe", "written by the installer when it installs: NSIS's "
@@ -481,7 +481,7 @@ class Checks:
 
     def unzipped_program(self, version):
         say("Starting the unzipped program...")
-        package = facts().package
+        package = product().package
         unzipped = fresh_folder(self.wine.session / "unzipped")
         run("unzip", "-q", self.zip, "-d", unzipped)
         self.app = unzipped / self.zip.name[:-len(".zip")]
@@ -558,17 +558,17 @@ class Checks:
 
     def installer_round(self, installer_notices):
         say("Installing, starting and uninstalling...")
-        product = facts()
+        facts = product()
         wine = self.wine
         before = wine.user_state()
         wine.run("wine", winpath(self.installer), "/S")
         wine.wait()
         appdata = next(iter(sorted((wine.prefix / "drive_c/users").glob("*/AppData/Local"))))
-        installed = appdata / "Programs" / product.name
+        installed = appdata / "Programs" / facts.name
         shortcut = appdata.parent / "Roaming/Microsoft/Windows/Start Menu/Programs" / \
-            f"{product.name}.lnk"
-        key = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{product.package}"
-        if not (installed / f"{product.package}.exe").is_file() or \
+            f"{facts.name}.lnk"
+        key = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{facts.package}"
+        if not (installed / f"{facts.package}.exe").is_file() or \
                 not (installed / "Uninstall.exe").is_file():
             raise Refusal("the installer did not install the program and its uninstaller")
         if not shortcut.is_file():
@@ -592,7 +592,7 @@ class Checks:
         if files(self.app) != files(installed):
             raise Refusal("the installer does not install the files the zip holds")
         for name in files(self.app):
-            if name in ("THIRD-PARTY-NOTICES.txt", f"{product.package}.cdx.json"):
+            if name in ("THIRD-PARTY-NOTICES.txt", f"{facts.package}.cdx.json"):
                 if (installer_notices / name).read_bytes() != (installed / name).read_bytes():
                     raise Refusal(f"the installer's {name} is not the one written for it")
             elif (self.app / name).read_bytes() != (installed / name).read_bytes():
@@ -618,7 +618,7 @@ class Checks:
         (appdata / "Programs").mkdir()
         wine.run("wine", winpath(self.installer), "/S")
         wine.wait()
-        if not (installed / f"{product.package}.exe").is_file():
+        if not (installed / f"{facts.package}.exe").is_file():
             raise Refusal("the installer did not install the program")
         wine.run("wine", winpath(installed / "Uninstall.exe"), "/S")
         wine.wait()
@@ -681,7 +681,7 @@ def ship(options, phases):
         with phases.phase("bills of materials"):
             check_boms(build, zip_path, installer)
         with phases.phase("source archive"):
-            name = f"{facts().package}-{build.version}-windows-x64-source"
+            name = f"{product().package}-{build.version}-windows-x64-source"
             archive = steps.source_archive(
                 KIT, kit, source,
                 steps.SourceArchive(name, source_readme(build.version), "scripts/windows"),
@@ -718,7 +718,7 @@ def pack(build, packages):
     extra = sorted(set(installer_log.splitlines()) - set(zip_log.splitlines()))
     say("".join(f" {line}\n" for line in extra).rstrip("\n"))
     build.pack(packages)
-    package = facts().package
+    package = product().package
     zip_path = packages / f"{package}-{build.version}-windows-x64.zip"
     installer = packages / f"{package}-{build.version}-windows-x64.exe"
     if not zip_path.is_file() or not installer.is_file():
@@ -740,7 +740,7 @@ def check_boms(build, zip_path, installer):
     with its checksum, the installer's is the one written for it (the installer's round holds it
     against the files the installer installs); both come out the same bytes when written a
     second time."""
-    package = facts().package
+    package = product().package
     steps.check_bom(f"{zip_path}.cdx.json", zip_path)
     written = build.folder / "notices-installer" / f"{package}.cdx.json"
     if Path(f"{installer}.cdx.json").read_bytes() != written.read_bytes():
@@ -757,7 +757,7 @@ def second_build(kit, source, zip_path):
     again = ROOT / "build/windows-again"
     remove(again)
     configure(kit, again, "-DDUNMARROW_TESTS=OFF", "-DDUNMARROW_BENCHMARKS=OFF")
-    run("cmake", "--build", again, "-j2", "--target", facts().package, quiet=True)
+    run("cmake", "--build", again, "-j2", "--target", product().package, quiet=True)
     build = Build(again, kit, source)
     build.write_notices()
     build.pack(again / "packages", "-G", "ZIP")

@@ -16,8 +16,9 @@ namespace dunmarrow {
 // One slot of a per-slot array of the character.
 struct SlotMember {
     using Slots = std::array<std::uint8_t, kItemSlots>;
+    using Array = Slots Character::*;
 
-    Slots Character::*array;
+    Array array;
     int slot;  // 0-based
 };
 

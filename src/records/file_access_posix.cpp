@@ -73,7 +73,7 @@ public:
     }
 
     Result<FileInfo, SystemError> query(FileHandle file) override {
-        struct stat info {};
+        struct stat info = {};
         if (::fstat(descriptor(file), &info) != 0) {
             return lastError();
         }

@@ -25,7 +25,7 @@ public:
     // After a step that succeeded, the next step's result; after one that failed, its error,
     // and the next step is not taken.
     template <typename Next>
-    requires std::is_same_v<Value, Done>
+        requires std::is_same_v<Value, Done>
     auto andThen(Next next) const -> decltype(next()) {
         if (!ok()) {
             return error();

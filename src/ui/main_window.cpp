@@ -215,12 +215,10 @@ bool MainWindow::handleFileDrag(QDropEvent* event) {
     if (event->type() == QEvent::Drop) {
         // Opened once the drop is over, so that a message does not keep the dragging program
         // waiting for the drop's answer.
-        QMetaObject::invokeMethod(
-            this,
-            [this, file = *path] {
-                openFile(CharacterFile{file, systemPath(file)});
-            },
-            Qt::QueuedConnection);
+        const auto openDropped = [this, file = *path] {
+            openFile(CharacterFile{file, systemPath(file)});
+        };
+        QMetaObject::invokeMethod(this, openDropped, Qt::QueuedConnection);
     }
     return true;
 }

@@ -7,16 +7,16 @@
 
 #include "codec.h"
 #include "field_problem.h"
+#include "product.h"
 
-// The exact texts the window shows: every sentence a user reads is made here, from the facts
-// that the codec and the form report.
+// The exact texts the window shows, made of the facts of the product, the codec and the form.
 namespace dunmarrow::texts {
 
-inline const QString kProgramTitle = QStringLiteral("Dunmarrow Editor");
+inline const QString kProgramTitle = QStringLiteral(DUNMARROW_NAME);
 inline const QString kOpenDialogTitle = QStringLiteral("Open a Character");
-inline const QString kSupportAddress = QStringLiteral("support@dunmarrow-editor.example");
+inline const QString kSupportAddress = QStringLiteral(DUNMARROW_SUPPORT_ADDRESS);
 inline const QString kAuthorLine =
-    QStringLiteral("%1, by the %1 team <team@dunmarrow-editor.example>").arg(kProgramTitle);
+    QStringLiteral("%1, by the %1 team <" DUNMARROW_CONTACT_ADDRESS ">").arg(kProgramTitle);
 
 // The day the editor for the third game's characters was promised for.
 inline const QDate kPromisedDate{1999, 5, 5};

@@ -164,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(records_Windows, RefusedTest, ::testing::ValuesIn(kRefu
 
 TEST(records_WindowsDevices, TheConsoleIsNotACharacterFile) {
     // CON may be opened (a console device) or refused (no console); either way it is not loaded.
-    const Result<Character, Failure> loaded = loadCharacter(std::filesystem::path(L"CON"), Game::Two);
+    const Result<Character, Failure> loaded =
+        loadCharacter(std::filesystem::path(L"CON"), Game::Two);
     ASSERT_NE(fileErrorOf(loaded), nullptr);
     EXPECT_TRUE(fileErrorOf(loaded)->kind == FileErrorKind::NotRegularFile ||
                 fileErrorOf(loaded)->kind == FileErrorKind::CannotOpen)

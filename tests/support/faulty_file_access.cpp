@@ -18,7 +18,7 @@ std::size_t allowed(const Fault& fault, std::size_t count) {
 // Makes a read or a write, unless the fault stops it first.
 template <typename Buffer, typename Transfer>
 Result<std::size_t, SystemError> transfer(const std::optional<Fault>& fault, Buffer buffer,
-                                   Transfer call) {
+                                          Transfer call) {
     if (!fault) {
         return call(buffer);
     }
@@ -102,7 +102,8 @@ std::optional<Fault> FaultyFileAccess::next(FileCall call) {
     return std::nullopt;
 }
 
-Result<FileHandle, SystemError> FaultyFileAccess::open(const std::filesystem::path& path, OpenMode mode) {
+Result<FileHandle, SystemError> FaultyFileAccess::open(const std::filesystem::path& path,
+                                                       OpenMode mode) {
     openModes.push_back(mode);
     if (const auto fault = next(FileCall::Open)) {
         return systemErrorOf(fault->error);
@@ -121,16 +122,17 @@ Result<FileInfo, SystemError> FaultyFileAccess::query(FileHandle file) {
     return real_.query(file);
 }
 
-Result<std::size_t, SystemError> FaultyFileAccess::readAt(FileHandle file, std::span<unsigned char> buffer,
-                                                   std::uint64_t offset) {
+Result<std::size_t, SystemError> FaultyFileAccess::readAt(FileHandle file,
+                                                          std::span<unsigned char> buffer,
+                                                          std::uint64_t offset) {
     return transfer(next(FileCall::Read), buffer, [&](std::span<unsigned char> part) {
         return real_.readAt(file, part, offset);
     });
 }
 
 Result<std::size_t, SystemError> FaultyFileAccess::writeAt(FileHandle file,
-                                                    std::span<const unsigned char> bytes,
-                                                    std::uint64_t offset) {
+                                                           std::span<const unsigned char> bytes,
+                                                           std::uint64_t offset) {
     return transfer(next(FileCall::Write), bytes, [&](std::span<const unsigned char> part) {
         return real_.writeAt(file, part, offset);
     });

@@ -29,6 +29,8 @@ enum class Field {
 enum class Holds { Name, Number, ItemCode, Uses };
 
 struct FieldFact {
+    using Offset = std::size_t GameFormat::*;  // a member of GameFormat that holds an offset
+
     std::string key;     // what write_character calls it: "gold", "hp-max", "item3", "uses3"
     std::string widget;  // the object name of the window's control that shows it
     Holds holds;
@@ -36,7 +38,7 @@ struct FieldFact {
     std::size_t width;      // its bytes in the file (game 2's byte after an item code aside)
     std::int64_t smallest;  // the values those bytes hold; 0 and 0 for the name
     std::int64_t largest;
-    std::size_t GameFormat::*offsetOf;  // the name and the numbers
+    Offset offsetOf;  // the name and the numbers
 
     // Where a file of the game keeps it; nothing for a uses count of game 1.
     std::optional<std::size_t> offset(const GameFormat& format) const {
@@ -62,7 +64,7 @@ inline const std::vector<FieldFact>& fieldFacts() {
         constexpr std::int64_t kInt32Smallest = -2147483648LL;
         constexpr std::int64_t kInt32Largest = 2147483647;
         const auto number = [&](const char* key, const char* widget, std::size_t width,
-                                std::size_t GameFormat::*offset) {
+                                FieldFact::Offset offset) {
             const bool wide = width == kMoneyBytes;
             return FieldFact{key,
                              widget,

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "main_window.h"
+#include "product.h"
 #include "test_support.h"
 
 class AccessibilityTest : public WindowTestCase {
@@ -41,7 +42,7 @@ void AccessibilityTest::controlsAreNamedAfterTheirLabels_data() {
                 << field.name << QAccessible::EditableText << field.accessibleName;
         }
     }
-    QTest::newRow("banner") << kBanner << QAccessible::Graphic << "Dunmarrow Editor";
+    QTest::newRow("banner") << kBanner << QAccessible::Graphic << DUNMARROW_NAME;
 }
 
 void AccessibilityTest::controlsAreNamedAfterTheirLabels() {

@@ -16,6 +16,7 @@
 #include "faulty_file_access.h"
 #include "format_facts.h"
 #include "main_window.h"
+#include "product.h"
 #include "test_support.h"
 #include "window_texts.h"
 
@@ -677,8 +678,9 @@ void CommandsTest::aboutCountsTheDays() {
     QCOMPARE(editor_->script->messages.size(), 1);
     QCOMPARE(editor_->script->messages[0].icon, QMessageBox::Information);
     QCOMPARE(editor_->script->messages[0].text,
-             QStringLiteral("Dunmarrow Editor, by the Dunmarrow Editor team "
-                            "<team@dunmarrow-editor.example>\n\nBeta Version.  This version does "
+             QStringLiteral(DUNMARROW_NAME
+                            ", by the " DUNMARROW_NAME " team "
+                            "<" DUNMARROW_CONTACT_ADDRESS ">\n\nBeta Version.  This version does "
                             "not yet edit Dunmarrow III characters.  That'll be coming in ") +
                  days + QStringLiteral(" days."));
 }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <variant>
 
+#include "product.h"
 #include "system_path.h"
 #include "test_support.h"
 #include "user_interaction.h"
@@ -262,7 +263,7 @@ void DialogsTest::messageBoxes() {
     dunmarrow::DesktopInteraction desktop(&window);
     const ShownBox box = showAndClose(desktop, window, static_cast<QMessageBox::Icon>(icon),
                                       QStringLiteral("Line one\n\nLine two"));
-    QCOMPARE(box.title, QStringLiteral("Dunmarrow Editor"));
+    QCOMPARE(box.title, QStringLiteral(DUNMARROW_NAME));
     QCOMPARE(box.text, QStringLiteral("Line one\n\nLine two"));
     QCOMPARE(box.icon, icon);
     QCOMPARE(box.buttons.size(), 1);
@@ -274,19 +275,21 @@ void DialogsTest::messagesKeepAddressesWhole_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<int>("pointSize");
     const QString about = QStringLiteral(
-        "Dunmarrow Editor, by the Dunmarrow Editor team <team@dunmarrow-editor.example>\n\n"
+        DUNMARROW_NAME
+        ", by the " DUNMARROW_NAME " team <" DUNMARROW_CONTACT_ADDRESS
+        ">\n\n"
         "Beta Version.  This version does not yet edit Dunmarrow III characters.  That'll be "
         "coming in -10083 days.");
     const QString loadFailure = QStringLiteral(
         "There was an error loading this character.  If you'd like it fixed, E-Mail your "
-        "character file to support@dunmarrow-editor.example, and we'll fix it right away.");
+        "character file to " DUNMARROW_SUPPORT_ADDRESS ", and we'll fix it right away.");
     // Sizes at which the line would otherwise break at the address's hyphen.
     for (const int size : {7, 9, 11, 13}) {
-        QTest::addRow("about, %d pt", size) << about << "team@dunmarrow-editor.example" << size;
+        QTest::addRow("about, %d pt", size) << about << DUNMARROW_CONTACT_ADDRESS << size;
     }
     for (const int size : {8, 11, 14}) {
         QTest::addRow("load failure, %d pt", size)
-            << loadFailure << "support@dunmarrow-editor.example" << size;
+            << loadFailure << DUNMARROW_SUPPORT_ADDRESS << size;
     }
     // Text that looks like markup is shown as it is.
     QTest::newRow("a path like markup")

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "main_window.h"
+#include "product.h"
 #include "test_support.h"
 
 // The large pictures as scripts/make-art drew them.
@@ -43,13 +44,14 @@ void HighDpiTest::bannerIsDrawnFromTheLargePicture() {
     QLabel* banner = child<QLabel>(editor_->window.get(), kBanner);
     const QPixmap picture = banner->pixmap();
     QCOMPARE(picture.devicePixelRatio(), 2.0);
-    QCOMPARE(picture.size(), QSize(594, 134));
+    QCOMPARE(picture.size(), QSize(2 * DUNMARROW_BANNER_WIDTH, 2 * DUNMARROW_BANNER_HEIGHT));
 
     // Drawn on the screen: the large picture exactly, centred in the label, nothing cut off.
     QImage large = QImage(banner_2x_xpm).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(large.size(), QSize(594, 134));
+    QCOMPARE(large.size(), QSize(2 * DUNMARROW_BANNER_WIDTH, 2 * DUNMARROW_BANNER_HEIGHT));
     large.setDevicePixelRatio(2.0);
-    const QRect place = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(297, 67),
+    const QRect place = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                            QSize(DUNMARROW_BANNER_WIDTH, DUNMARROW_BANNER_HEIGHT),
                                             banner->contentsRect());
     QVERIFY(banner->contentsRect().contains(place));
     const QImage drawn = banner->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -490,7 +490,7 @@ QString fileProblem(const ModelFile& f) {
 #ifdef Q_OS_WIN
             return QString();
 #else
-            struct stat status {};
+            struct stat status = {};
             const bool fifo = ::stat(QFile::encodeName(f.path).constData(), &status) == 0 &&
                               S_ISFIFO(status.st_mode);
             return fifo ? QString() : f.path + QStringLiteral(" is no FIFO any more");

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "product.h"
 #include "system_path.h"
 
 void ScriptedInteraction::chooseCharacterFile(Chosen chosen) {
@@ -76,7 +77,7 @@ QString shownPath(QString path) {
 
 const QString kLoadFailure = QStringLiteral(
     "There was an error loading this character.  If you'd like it fixed, E-Mail your character "
-    "file to support@dunmarrow-editor.example, and we'll fix it right away.");
+    "file to " DUNMARROW_SUPPORT_ADDRESS ", and we'll fix it right away.");
 
 void recordPointerAtEachCall(dunmarrow::testing::FaultyFileAccess& files, QList<int>& pointers) {
     files.observer = [&pointers](dunmarrow::testing::FileCall) {

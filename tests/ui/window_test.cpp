@@ -18,6 +18,7 @@
 
 #include "format_facts.h"
 #include "main_window.h"
+#include "product.h"
 #include "test_support.h"
 
 namespace {
@@ -247,7 +248,8 @@ void WindowTest::geometryAtUnitScale_data() {
         QTest::newRow(qPrintable(field.name)) << field.name << field.geometry;
     }
     QTest::newRow("uses heading") << kUsesHeading << QRect(408, 64, 41, 17);
-    QTest::newRow("banner") << kBanner << QRect(88, 8, 297, 67);
+    QTest::newRow("banner") << kBanner
+                            << QRect(88, 8, DUNMARROW_BANNER_WIDTH, DUNMARROW_BANNER_HEIGHT);
     QTest::newRow("client area") << kForm << QRect(0, 0, 457, 276);
 }
 
@@ -340,7 +342,8 @@ void WindowTest::onlyTheNameFieldIsWidenedForNames() {
 void WindowTest::bannerAndIcon() {
     const QLabel* banner = child<QLabel>(editor_->window.get(), kBanner);
     const QPixmap picture = banner->pixmap();
-    QCOMPARE(picture.size() / picture.devicePixelRatio(), QSize(297, 67));
+    QCOMPARE(picture.size() / picture.devicePixelRatio(),
+             QSize(DUNMARROW_BANNER_WIDTH, DUNMARROW_BANNER_HEIGHT));
     QVERIFY(!banner->hasScaledContents());
     const QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
     QSet<QRgb> colours;
@@ -587,7 +590,7 @@ void WindowTest::storedUsesReplacePresets() {
 }
 
 void WindowTest::captionIsTheProgramsName() {
-    const QString caption = QStringLiteral("Dunmarrow Editor");
+    const QString caption = QStringLiteral(DUNMARROW_NAME);
     QCOMPARE(editor_->window->windowTitle(), caption);
     editor_->open(editor_->files.write("hero.tw", game2Record(12, 7)));
     editor_->window->show();

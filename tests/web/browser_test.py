@@ -51,7 +51,6 @@ import glob
 import http.server
 import json
 import os
-import re
 import shutil
 import struct
 import sys
@@ -70,6 +69,11 @@ SITE = None
 ENGINE = None
 ENGINES = ('chromium', 'firefox', 'webkit')
 CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(CHECKOUT, 'scripts'))
+from shipping import product  # noqa: E402
+# The product's identity, as the top CMakeLists.txt sets it: its support address is in a message,
+# its package name and version in the source archive's name.
+PRODUCT = product.facts(CHECKOUT)
 CHROMIUM = os.environ.get('CHROMIUM', '/usr/bin/chromium')
 FIREFOX = os.environ.get('FIREFOX', 'firefox-esr')
 WEBKIT_DRIVER = os.environ.get('WEBKIT_DRIVER', 'WebKitWebDriver')
@@ -795,7 +799,8 @@ class PageTest(unittest.TestCase):
                     if files == 'stand-in':
                         self.assertEqual(self.page.stored(name), expected)
                         # Nothing was handed over as a download.
-                        self.assertTrue(self.page.evaluate("document.getElementById('note').hidden"))
+                        self.assertTrue(
+                            self.page.evaluate("document.getElementById('note').hidden"))
                     else:
                         self.assertEqual(self.page.downloaded(name), expected)
 
@@ -1001,13 +1006,14 @@ class PageTest(unittest.TestCase):
         short = '<b>"&amp;" <img src=f1 onerror=alert(1)>.tpw'
         self.page.open(self.fixture(short, b'Hero\0'))
         self.page.wait_for('!!' + MESSAGE)
-        self.page.evaluate(SHADOW + ".getElementById('QApplication.QMessageBox.QPushButton').click()")
+        self.page.evaluate(SHADOW + ".getElementById("
+                           "'QApplication.QMessageBox.QPushButton').click()")
         self.page.wait_for('!!' + SHADOW + ".getElementById("
                            "'QApplication.QMessageBox.QMessageBoxDetailsText.QTextEdit')")
         self.assert_text_stayed_text(
             'QApplication.QMessageBox.qt_msgbox_label',
             "There was an error loading this character.  If you'd like it fixed, E-Mail your "
-            "character file to support@dunmarrow-editor.example, and we'll fix it right away.",
+            f"character file to {PRODUCT.support}, and we'll fix it right away.",
             ['/f1'])
         self.page.message()
 
@@ -1065,9 +1071,8 @@ class PageTest(unittest.TestCase):
         # small for the editor's window (the page then scrolls): links to the editor's licence,
         # the notices of the parts the page holds and the page's source archive, each a file of
         # the site.
-        with open(os.path.join(CHECKOUT, 'CMakeLists.txt'), encoding='utf-8') as f:
-            version = re.search(r'project\(DunmarrowEditor VERSION ([0-9.]+)', f.read()).group(1)
-        owed = ['LICENSE.txt', 'THIRD-PARTY-NOTICES.txt', f'dunmarrow-editor-{version}-web-source.tar']
+        owed = ['LICENSE.txt', 'THIRD-PARTY-NOTICES.txt',
+                f'{PRODUCT.package}-{PRODUCT.version}-web-source.tar']
         if ENGINE == 'webkit':
             # Seen here: MiniBrowser's window under Xvfb took another size than the one asked
             # for, or its page crashed or hung, in about one run in three after it was resized.
@@ -1099,7 +1104,8 @@ class PageTest(unittest.TestCase):
             with self.subTest(name=name):
                 self.assertTrue(os.path.isfile(os.path.join(SITE, name)))
                 status = self.page.evaluate(
-                    f"fetch({name!r}, {{ method: 'HEAD', cache: 'no-store' }}).then((r) => r.status)",
+                    f"fetch({name!r}, {{ method: 'HEAD', cache: 'no-store' }})"
+                    ".then((r) => r.status)",
                     wait=True)
                 self.assertEqual(status, 200)
                 self.assertIn('/' + name, self.server.paths)

@@ -32,7 +32,7 @@
     qtLoad({
         qt: {
             containerElements: [screen],
-            entryFunction: window.dunmarrow_editor_entry,
+            entryFunction: window.@DUNMARROW_WEB_ENTRY@,
             onExit: closed,
         },
     }).catch((error) => say('The editor could not be started: ' + error));
