@@ -41,7 +41,9 @@ the chooser opened a character of each game.
 Usage: tests/web/browser_test.py [--browser ENGINE]... SITE-FOLDER [TEST...]
   ENGINE: chromium, firefox or webkit; all three by default, or those BROWSER names (separated
   by commas). The binaries: CHROMIUM, FIREFOX, WEBKIT_DRIVER and MINIBROWSER, where they are not
-  Debian's.
+  Debian's; WRITE_CHARACTER, tests/support's write_character built for this machine, which says
+  the character files' facts the tests write their files from (without it, it is built in
+  build/web-tools: CMake, Ninja and a C++ compiler, no Qt).
 """
 
 import base64
@@ -53,7 +55,7 @@ import json
 import os
 import re
 import shutil
-import struct
+import subprocess
 import sys
 import tempfile
 import threading
@@ -77,23 +79,56 @@ WEBKIT_DRIVER = os.environ.get('WEBKIT_DRIVER', 'WebKitWebDriver')
 MINIBROWSER = os.environ.get('MINIBROWSER') or next(
     iter(sorted(glob.glob('/usr/lib/*/webkit2gtk-4.1/MiniBrowser'))), 'MiniBrowser')
 
-# The character files' facts: the name starts the record in a field of 15 bytes, ended by a 0
-# byte; the numbers are little-endian two's complement.
-NAME_FIELD = 15
-GAMES = {
-    1: {'suffix': 'tpw', 'size': 77, 'experience': 69, 'gold': 73, 'hp_max': 45},
-    2: {'suffix': 'tw', 'size': 75, 'experience': 67, 'gold': 71, 'hp_max': 35},
-}
+# The facts of the character files, by game ('1', '2'): the suffix of a game's files, the size of
+# its record, and where each field's bytes lie and what they hold, as tests/support's
+# write_character writes files from them and says them (--facts). Read in main().
+GAMES = None
+
+
+def write_character():
+    """The path of write_character, built for this machine: WRITE_CHARACTER names one; otherwise
+    it is built from this checkout in build/web-tools, where it needs a C++ compiler, CMake and
+    Ninja, but nothing of Qt."""
+    path = os.environ.get('WRITE_CHARACTER')
+    if path:
+        return path
+    build = os.path.join(CHECKOUT, 'build', 'web-tools')
+    subprocess.run(['cmake', '-S', CHECKOUT, '-B', build, '-G', 'Ninja',
+                    '-DDUNMARROW_TEST_TOOLS_ONLY=ON'], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(['cmake', '--build', build, '-j2', '--target', 'write_character'],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build, 'tests', 'support', 'write_character')
+
+
+def format_facts(tool):
+    said = subprocess.run([tool, '--facts'], check=True, capture_output=True, text=True).stdout
+    return json.loads(said)['games']
+
+
+def put(data, game, key, value):
+    """Writes a field of a game's record into data: a number little-endian (two's complement
+    where the field holds values below 0), a name's bytes as they are."""
+    field = GAMES[str(game)]['fields'][key]
+    if isinstance(value, bytes):
+        assert len(value) <= field['width'], value
+        raw = value
+    else:
+        raw = value.to_bytes(field['width'], 'little', signed=field['smallest'] < 0)
+    data[field['offset']:field['offset'] + len(raw)] = raw
 
 
 def character(game, name, gold, extra=b''):
-    """A character file of the game: the name, the gold, everything else 0 bytes, then extra
-    bytes beyond the record that no save may touch."""
-    facts = GAMES[game]
-    data = bytearray(facts['size'])
-    data[0:len(name)] = name
-    data[facts['gold']:facts['gold'] + 4] = struct.pack('<i', gold)
+    """A character file of the game (1 or 2): the name's bytes, the gold, everything else 0
+    bytes, then extra bytes beyond the record that no save may touch."""
+    data = bytearray(GAMES[str(game)]['size'])
+    put(data, game, 'name', name)
+    put(data, game, 'gold', gold)
     return bytes(data) + extra
+
+
+def hero(game):
+    """The name of a file of the game: hero and the game's suffix."""
+    return 'hero' + GAMES[str(game)]['suffix']
 
 
 class Server:
@@ -765,9 +800,8 @@ class PageTest(unittest.TestCase):
     @staticmethod
     def with_name_and_gold(original, game):
         expected = bytearray(original)
-        expected[0:4] = b'Zed\0'
-        gold = GAMES[game]['gold']
-        expected[gold:gold + 4] = (4242).to_bytes(4, 'little')
+        put(expected, game, 'name', b'Zed\0')
+        put(expected, game, 'gold', 4242)
         return bytes(expected)
 
     def test_open_edit_save_each_game(self):
@@ -780,7 +814,7 @@ class PageTest(unittest.TestCase):
                     if files == 'stand-in':
                         self.needs('chromium', PICKER)
                     self.fresh_page(files)
-                    name = 'hero.' + GAMES[game]['suffix']
+                    name = hero(game)
                     original = character(game, b'Heroine\0JUNK', 1000, b'\xAAtail')
                     if files == 'stand-in':
                         self.page.put(name, original)
@@ -820,6 +854,7 @@ class PageTest(unittest.TestCase):
         # desktop's message, and the edits stay to be saved once the file is back; bytes beyond
         # the record changed meanwhile are kept as they now are.
         original = character(1, b'Heroine', 1000, b'old tail')
+        size = GAMES['1']['size']
         not_saved = 'The character could not be saved to "hero.tpw": '
         cases = [
             # (what happens to the file after Open, what Save says, the file after Save)
@@ -827,10 +862,10 @@ class PageTest(unittest.TestCase):
              not_saved + 'the file could not be opened: No such file or directory.\n\n'
                          'The file was not changed.', None),
             ('cut short', original[:10],
-             not_saved + 'the file is too short to hold a character (10 of 77 bytes).\n\n'
+             not_saved + f'the file is too short to hold a character (10 of {size} bytes).\n\n'
                          'The file was not changed.', original[:10]),
-            ('changed beyond the record', original[:77] + b'new tail', None,
-             self.with_name_and_gold(original[:77] + b'new tail', 1)),
+            ('changed beyond the record', original[:size] + b'new tail', None,
+             self.with_name_and_gold(original[:size] + b'new tail', 1)),
         ]
         for change, changed, said, after in cases:
             with self.subTest(change=change):
@@ -943,8 +978,7 @@ class PageTest(unittest.TestCase):
         for game, moves, text, said in cases:
             with self.subTest(text=text):
                 self.fresh_page()
-                self.page.open(self.fixture('hero.' + GAMES[game]['suffix'],
-                                            character(game, b'Hero', 1000)))
+                self.page.open(self.fixture(hero(game), character(game, b'Hero', 1000)))
                 for _ in range(moves):
                     self.page.key('Tab')
                 self.page.retype(text)
@@ -1164,7 +1198,7 @@ def tally(result):
 
 
 def main():
-    global SITE, ENGINE
+    global SITE, ENGINE, GAMES
     args = sys.argv[1:]
     engines = []
     while args and args[0].startswith('--browser'):
@@ -1177,6 +1211,7 @@ def main():
         print(__doc__.split('Usage: ')[1], file=sys.stderr)
         sys.exit(2)
     SITE = os.path.abspath(args[0])
+    GAMES = format_facts(write_character())
     totals = [0, 0, 0]
     for engine in engines:
         ENGINE = engine
