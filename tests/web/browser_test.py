@@ -683,20 +683,6 @@ class WebKitPage(WebDriverPage):
         for script in [CHOOSER_STAND_IN, *scripts]:
             self.evaluate(f'(() => {{ {script} }})()')
 
-    def wait_for(self, expression, timeout=10):
-        # WebKit's automation now and then fails to hand back the result of a script that ran
-        # while the page was busy starting; what is waited for is only read, so it is read again.
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            try:
-                if self.evaluate(expression):
-                    return
-            except AssertionError as error:
-                if 'Could not parse script result' not in str(error):
-                    raise
-            time.sleep(0.02)
-        raise AssertionError('never true: ' + expression)
-
     def evaluate(self, expression, wait=False):
         try:
             return self.browser.execute(f'return ({expression}\n);', wait=wait)
@@ -1102,10 +1088,6 @@ class PageTest(unittest.TestCase):
         with open(os.path.join(CHECKOUT, 'CMakeLists.txt'), encoding='utf-8') as f:
             version = re.search(r'project\(DunmarrowEditor VERSION ([0-9.]+)', f.read()).group(1)
         owed = ['LICENSE.txt', 'THIRD-PARTY-NOTICES.txt', f'dunmarrow-editor-{version}-web-source.tar']
-        if ENGINE == 'webkit':
-            # Seen here: MiniBrowser's window under Xvfb took another size than the one asked
-            # for, or its page crashed or hung, in about one run in three after it was resized.
-            self.skipTest('MiniBrowser resized under Xvfb is not steady enough for a test')
         for size in ((1024, 768), (1366, 657), (640, 480)):
             with self.subTest(size=size):
                 self.fresh_page(size=size)
