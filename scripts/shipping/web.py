@@ -29,9 +29,11 @@ KIT = qtkit.Kit(
 # What packing the page and checking it need, besides the kit's.
 PACKAGES = ("qt6-base-dev", "zip", "unzip", "git", "python3", "python3-cyclonedx-lib",
             "python3-jsonschema")
-# What the browser tests need: WebKitGTK's WebDriver brings MiniBrowser with its library.
+# What the browser tests need: WebKitGTK's WebDriver brings MiniBrowser with its library; the
+# tests build the test support's write_character for this machine (CMake and Ninja come with the
+# kit's packages).
 TEST_PACKAGES = ("chromium", "firefox-esr", "webkitgtk-webdriver", "xvfb", "python3-websockets",
-                 "fonts-dejavu-core")
+                 "fonts-dejavu-core", "g++")
 # What the page's build folder holds of the page, besides the program.
 PAGE = ("index.html", "page.js", "page.css", "qtloader.js")
 

@@ -3,6 +3,7 @@
 // writing bytes by hand.
 //
 // Usage: write_character GAME FILE [--pattern] [--size N] [FIELD=VALUE ...]
+//        write_character --facts
 //   GAME     1 or 2
 //   FIELD    name, experience, gold, hp-max, hp-current, sp-max, sp-current, item1 to item8,
 //            uses1 to uses8 (game 2 only); a later value of a field replaces an earlier one
@@ -14,9 +15,19 @@
 //              game 2's byte after each item code is one of them
 //   --size N   writes N bytes (0 to 1048576) instead of the record's size: a longer file ends
 //              in bytes no field names, a shorter one holds what fits of the record
+//   --facts    writes nothing, but prints what it writes from, as JSON, for the tests that make
+//              their character files themselves (tests/web):
+//                {"games": {"1": {"suffix": ".tpw", "size": 77, "fields": {
+//                  "name": {"offset": 0, "width": 15},
+//                  "gold": {"offset": 73, "width": 4, "smallest": -2147483648, ...}, ...}}, ...}}
+//              every game as GAME names it, with the suffix of its files, its record's size and
+//              each field a file of it has, by the name FIELD gives it: where its bytes start,
+//              how many there are, and the values they hold (a smallest value below 0: two's
+//              complement)
 // Anything else is refused with one line on stderr and status 2, and nothing is written; a file
 // that cannot be written gives status 1.
 
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +51,14 @@ using dunmarrow::testing::GameFormat;
 using dunmarrow::testing::Holds;
 
 constexpr std::size_t kLargestSize = 1 << 20;
+
+// The games as GAME names them.
+constexpr std::array<const GameFormat*, 2> kGames{&dunmarrow::testing::kGameOne,
+                                                  &dunmarrow::testing::kGameTwo};
+
+std::string gameNumber(const GameFormat& format) {
+    return std::to_string(static_cast<int>(format.game));
+}
 
 // Why the arguments are refused.
 struct Refusal : std::runtime_error {
@@ -86,8 +105,7 @@ void addValue(Request& request, std::string_view argument) {
         return;
     }
     if (!field->offset(*request.format)) {
-        throw Refusal("a file of game " + std::to_string(static_cast<int>(request.format->game)) +
-                      " has no field " + key);
+        throw Refusal("a file of game " + gameNumber(*request.format) + " has no field " + key);
     }
     const std::optional<std::int64_t> value = wholeNumber(text);
     if (!value || *value < field->smallest || *value > field->largest) {
@@ -125,11 +143,12 @@ Request readArguments(int argc, char* argv[]) {
     if (positional.size() < 2) {
         throw Refusal("usage: write_character GAME FILE [--pattern] [--size N] [FIELD=VALUE ...]");
     }
-    if (positional[0] == "1") {
-        request.format = &dunmarrow::testing::kGameOne;
-    } else if (positional[0] == "2") {
-        request.format = &dunmarrow::testing::kGameTwo;
-    } else {
+    for (const GameFormat* format : kGames) {
+        if (positional[0] == gameNumber(*format)) {
+            request.format = format;
+        }
+    }
+    if (request.format == nullptr) {
         throw Refusal("the game is 1 or 2, not '" + std::string(positional[0]) + "'");
     }
     request.file = positional[1];
@@ -155,9 +174,48 @@ std::vector<unsigned char> recordOf(const Request& request) {
     return bytes;
 }
 
+// What --facts prints: the games and their fields as the writer takes them, from the same
+// facts it writes from.
+std::string facts() {
+    std::string json = "{\"games\": {";
+    const char* gameSeparator = "";
+    for (const GameFormat* format : kGames) {
+        json += gameSeparator;
+        gameSeparator = ",";
+        json += "\n  \"" + gameNumber(*format) + "\": {\"suffix\": \"" + format->suffix +
+                "\", \"size\": " + std::to_string(format->recordSize) + ", \"fields\": {";
+        const char* fieldSeparator = "";
+        for (const FieldFact& field : dunmarrow::testing::fieldFacts()) {
+            const std::optional<std::size_t> offset = field.offset(*format);
+            if (!offset) {
+                continue;
+            }
+            json += fieldSeparator;
+            fieldSeparator = ",";
+            json += "\n    \"" + field.key + "\": {\"offset\": " + std::to_string(*offset) +
+                    ", \"width\": " + std::to_string(field.width);
+            if (field.holds != Holds::Name) {
+                json += ", \"smallest\": " + std::to_string(field.smallest) +
+                        ", \"largest\": " + std::to_string(field.largest);
+            }
+            json += "}";
+        }
+        json += "}}";
+    }
+    return json + "\n}}\n";
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc >= 2 && std::string_view(argv[1]) == "--facts") {
+        if (argc > 2) {
+            std::fprintf(stderr, "write_character: --facts takes no other argument\n");
+            return 2;
+        }
+        std::fputs(facts().c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     Request request;
     try {
         request = readArguments(argc, argv);

@@ -41,7 +41,9 @@ the chooser opened a character of each game.
 Usage: tests/web/browser_test.py [--browser ENGINE]... SITE-FOLDER [TEST...]
   ENGINE: chromium, firefox or webkit; all three by default, or those BROWSER names (separated
   by commas). The binaries: CHROMIUM, FIREFOX, WEBKIT_DRIVER and MINIBROWSER, where they are not
-  Debian's.
+  Debian's; WRITE_CHARACTER, tests/support's write_character built for this machine, which says
+  the character files' facts the tests write their files from (without it, it is built in
+  build/web-tools: CMake, Ninja and a C++ compiler, no Qt).
 """
 
 import base64
@@ -52,7 +54,7 @@ import http.server
 import json
 import os
 import shutil
-import struct
+import subprocess
 import sys
 import tempfile
 import threading
@@ -81,23 +83,56 @@ WEBKIT_DRIVER = os.environ.get('WEBKIT_DRIVER', 'WebKitWebDriver')
 MINIBROWSER = os.environ.get('MINIBROWSER') or next(
     iter(sorted(glob.glob('/usr/lib/*/webkit2gtk-4.1/MiniBrowser'))), 'MiniBrowser')
 
-# The character files' facts: the name starts the record in a field of 15 bytes, ended by a 0
-# byte; the numbers are little-endian two's complement.
-NAME_FIELD = 15
-GAMES = {
-    1: {'suffix': 'tpw', 'size': 77, 'experience': 69, 'gold': 73, 'hp_max': 45},
-    2: {'suffix': 'tw', 'size': 75, 'experience': 67, 'gold': 71, 'hp_max': 35},
-}
+# The facts of the character files, by game ('1', '2'): the suffix of a game's files, the size of
+# its record, and where each field's bytes lie and what they hold, as tests/support's
+# write_character writes files from them and says them (--facts). Read in main().
+GAMES = None
+
+
+def write_character():
+    """The path of write_character, built for this machine: WRITE_CHARACTER names one; otherwise
+    it is built from this checkout in build/web-tools, where it needs a C++ compiler, CMake and
+    Ninja, but nothing of Qt."""
+    path = os.environ.get('WRITE_CHARACTER')
+    if path:
+        return path
+    build = os.path.join(CHECKOUT, 'build', 'web-tools')
+    subprocess.run(['cmake', '-S', CHECKOUT, '-B', build, '-G', 'Ninja',
+                    '-DDUNMARROW_TEST_TOOLS_ONLY=ON'], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(['cmake', '--build', build, '-j2', '--target', 'write_character'],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build, 'tests', 'support', 'write_character')
+
+
+def format_facts(tool):
+    said = subprocess.run([tool, '--facts'], check=True, capture_output=True, text=True).stdout
+    return json.loads(said)['games']
+
+
+def put(data, game, key, value):
+    """Writes a field of a game's record into data: a number little-endian (two's complement
+    where the field holds values below 0), a name's bytes as they are."""
+    field = GAMES[str(game)]['fields'][key]
+    if isinstance(value, bytes):
+        assert len(value) <= field['width'], value
+        raw = value
+    else:
+        raw = value.to_bytes(field['width'], 'little', signed=field['smallest'] < 0)
+    data[field['offset']:field['offset'] + len(raw)] = raw
 
 
 def character(game, name, gold, extra=b''):
-    """A character file of the game: the name, the gold, everything else 0 bytes, then extra
-    bytes beyond the record that no save may touch."""
-    facts = GAMES[game]
-    data = bytearray(facts['size'])
-    data[0:len(name)] = name
-    data[facts['gold']:facts['gold'] + 4] = struct.pack('<i', gold)
+    """A character file of the game (1 or 2): the name's bytes, the gold, everything else 0
+    bytes, then extra bytes beyond the record that no save may touch."""
+    data = bytearray(GAMES[str(game)]['size'])
+    put(data, game, 'name', name)
+    put(data, game, 'gold', gold)
     return bytes(data) + extra
+
+
+def hero(game):
+    """The name of a file of the game: hero and the game's suffix."""
+    return 'hero' + GAMES[str(game)]['suffix']
 
 
 class Server:
@@ -652,20 +687,6 @@ class WebKitPage(WebDriverPage):
         for script in [CHOOSER_STAND_IN, *scripts]:
             self.evaluate(f'(() => {{ {script} }})()')
 
-    def wait_for(self, expression, timeout=10):
-        # WebKit's automation now and then fails to hand back the result of a script that ran
-        # while the page was busy starting; what is waited for is only read, so it is read again.
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            try:
-                if self.evaluate(expression):
-                    return
-            except AssertionError as error:
-                if 'Could not parse script result' not in str(error):
-                    raise
-            time.sleep(0.02)
-        raise AssertionError('never true: ' + expression)
-
     def evaluate(self, expression, wait=False):
         try:
             return self.browser.execute(f'return ({expression}\n);', wait=wait)
@@ -769,9 +790,8 @@ class PageTest(unittest.TestCase):
     @staticmethod
     def with_name_and_gold(original, game):
         expected = bytearray(original)
-        expected[0:4] = b'Zed\0'
-        gold = GAMES[game]['gold']
-        expected[gold:gold + 4] = (4242).to_bytes(4, 'little')
+        put(expected, game, 'name', b'Zed\0')
+        put(expected, game, 'gold', 4242)
         return bytes(expected)
 
     def test_open_edit_save_each_game(self):
@@ -784,7 +804,7 @@ class PageTest(unittest.TestCase):
                     if files == 'stand-in':
                         self.needs('chromium', PICKER)
                     self.fresh_page(files)
-                    name = 'hero.' + GAMES[game]['suffix']
+                    name = hero(game)
                     original = character(game, b'Heroine\0JUNK', 1000, b'\xAAtail')
                     if files == 'stand-in':
                         self.page.put(name, original)
@@ -825,6 +845,7 @@ class PageTest(unittest.TestCase):
         # desktop's message, and the edits stay to be saved once the file is back; bytes beyond
         # the record changed meanwhile are kept as they now are.
         original = character(1, b'Heroine', 1000, b'old tail')
+        size = GAMES['1']['size']
         not_saved = 'The character could not be saved to "hero.tpw": '
         cases = [
             # (what happens to the file after Open, what Save says, the file after Save)
@@ -832,10 +853,10 @@ class PageTest(unittest.TestCase):
              not_saved + 'the file could not be opened: No such file or directory.\n\n'
                          'The file was not changed.', None),
             ('cut short', original[:10],
-             not_saved + 'the file is too short to hold a character (10 of 77 bytes).\n\n'
+             not_saved + f'the file is too short to hold a character (10 of {size} bytes).\n\n'
                          'The file was not changed.', original[:10]),
-            ('changed beyond the record', original[:77] + b'new tail', None,
-             self.with_name_and_gold(original[:77] + b'new tail', 1)),
+            ('changed beyond the record', original[:size] + b'new tail', None,
+             self.with_name_and_gold(original[:size] + b'new tail', 1)),
         ]
         for change, changed, said, after in cases:
             with self.subTest(change=change):
@@ -948,8 +969,7 @@ class PageTest(unittest.TestCase):
         for game, moves, text, said in cases:
             with self.subTest(text=text):
                 self.fresh_page()
-                self.page.open(self.fixture('hero.' + GAMES[game]['suffix'],
-                                            character(game, b'Hero', 1000)))
+                self.page.open(self.fixture(hero(game), character(game, b'Hero', 1000)))
                 for _ in range(moves):
                     self.page.key('Tab')
                 self.page.retype(text)
@@ -1073,10 +1093,6 @@ class PageTest(unittest.TestCase):
         # the site.
         owed = ['LICENSE.txt', 'THIRD-PARTY-NOTICES.txt',
                 f'{PRODUCT.package}-{PRODUCT.version}-web-source.tar']
-        if ENGINE == 'webkit':
-            # Seen here: MiniBrowser's window under Xvfb took another size than the one asked
-            # for, or its page crashed or hung, in about one run in three after it was resized.
-            self.skipTest('MiniBrowser resized under Xvfb is not steady enough for a test')
         for size in ((1024, 768), (1366, 657), (640, 480)):
             with self.subTest(size=size):
                 self.fresh_page(size=size)
@@ -1170,7 +1186,7 @@ def tally(result):
 
 
 def main():
-    global SITE, ENGINE
+    global SITE, ENGINE, GAMES
     args = sys.argv[1:]
     engines = []
     while args and args[0].startswith('--browser'):
@@ -1183,6 +1199,7 @@ def main():
         print(__doc__.split('Usage: ')[1], file=sys.stderr)
         sys.exit(2)
     SITE = os.path.abspath(args[0])
+    GAMES = format_facts(write_character())
     totals = [0, 0, 0]
     for engine in engines:
         ENGINE = engine

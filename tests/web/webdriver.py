@@ -72,10 +72,19 @@ class WebKit:
         self.session = None
         try:
             self.display = Display(self.log)
+            # JavaScriptCore compiles on the page's own thread (JSC_useConcurrentJIT=0). Its
+            # background WebAssembly compilers otherwise stop and restart the page's thread with
+            # a signal thousands of times while a large WebAssembly program starts, and the
+            # signal's handler leaves errno set (EINTR) in the code it interrupted. Skia reads
+            # errno to check each number of the shader programs it compiles while the page first
+            # draws: "255" is then taken as too large, the compile fails, and Skia ends the web
+            # process, which WebDriver reports as a script result it could not parse, or as a
+            # page that crashed or hung. Seen here in about one run of the tests in three.
             environment = dict(
                 os.environ, DISPLAY=self.display.name, HOME=home, XDG_CONFIG_HOME=settings,
                 XDG_DATA_HOME=os.path.join(profile, 'data'),
-                XDG_CACHE_HOME=os.path.join(profile, 'cache'), XDG_RUNTIME_DIR=runtime)
+                XDG_CACHE_HOME=os.path.join(profile, 'cache'), XDG_RUNTIME_DIR=runtime,
+                JSC_useConcurrentJIT='0')
             environment.pop('WAYLAND_DISPLAY', None)
             port = free_port()
             self.base = f'http://127.0.0.1:{port}'
@@ -119,8 +128,16 @@ class WebKit:
                 said = json.load(error)['value']
             except ValueError:
                 said = {'error': str(error.code), 'message': ''}
-            raise WebDriverError(f"{method} {path}: {said.get('error')}: {said.get('message')}") \
-                from None
+            raise WebDriverError(f"{method} {path}: {said.get('error')}: {said.get('message')}"
+                                 + self.crashed()) from None
+
+    def crashed(self):
+        """What the browser's log says of a web process that ended, on lines of their own, or
+        nothing."""
+        self.log.flush()
+        with open(self.log.name, errors='replace') as f:
+            said = [line.rstrip() for line in f if 'CRASHED' in line or '** ERROR **' in line]
+        return ''.join('\n  ' + line for line in said)
 
     def execute(self, script, args=(), wait=False):
         """Runs SCRIPT, a function body, with ARGS; WAIT: the body's value is a promise, whose
