@@ -1,6 +1,7 @@
 """What every step of the shipping tool stands on: running a command, a refusal that names its
 cause, the phases' times, the packages' time and the files a step leaves behind when it fails."""
 
+import hashlib
 import os
 import shutil
 import subprocess
@@ -108,6 +109,12 @@ def source_date_epoch(root=ROOT):
             raise Refusal("No commit to take the packages' time from: set SOURCE_DATE_EPOCH")
         os.environ["SOURCE_DATE_EPOCH"] = result.stdout.strip()
     return os.environ["SOURCE_DATE_EPOCH"]
+
+
+def sha256(path):
+    """A file's SHA-256, in hex."""
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
 
 
 def fail(message):

@@ -13,7 +13,7 @@ import tempfile
 from pathlib import Path
 
 from . import debian, steps
-from .base import output, product, Refusal, remove, ROOT, run, say
+from .base import output, product, Refusal, remove, ROOT, run, say, sha256
 
 
 class Usage(Refusal):
@@ -122,7 +122,7 @@ def build_here(options, phases, codename):
             # .buildinfo and both .deb files.
             if run("lintian", "--pedantic", "--display-info", "--fail-on", "error,warning,pedantic",
                    "--tag-display-limit", "0", *changes, check=False) != 0:
-                raise Refusal("package: lintian reports an error, a warning or a pedantic tag "
+                raise Refusal("lintian reports an error, a warning or a pedantic tag "
                               "(above)")
             say("package: lintian --pedantic: no error, warning or pedantic tag")
         if options.test:
@@ -130,7 +130,7 @@ def build_here(options, phases, codename):
                 # The tests of debian/tests against the packages just built, installed here.
                 if run("autopkgtest", "--output-dir", work / "autopkgtest", *changes, "--", "null",
                        check=False) != 0:
-                    raise Refusal("package: autopkgtest failed (above)")
+                    raise Refusal("autopkgtest failed (above)")
         if options.reproducible:
             with phases.phase("the second build and its comparison"):
                 second_build(work, first)
@@ -164,7 +164,7 @@ def dpkg_buildpackage(folder, **env):
     text = log.read_text(errors="replace")
     if status != 0:
         print("\n".join(text.splitlines()[-60:]), flush=True)
-        raise Refusal(f"package: dpkg-buildpackage failed in {folder} (its last lines are above)")
+        raise Refusal(f"dpkg-buildpackage failed in {folder} (its last lines are above)")
     return text
 
 
@@ -183,13 +183,13 @@ def second_build(work, first):
     for deb in sorted(first.glob("*.deb")):
         other = second / deb.name
         if other.is_file() and deb.read_bytes() == other.read_bytes():
-            say(f"package: {deb.name} is the same in both builds: {steps.sha256_of(deb)}")
+            say(f"package: {deb.name} is the same in both builds: {sha256(deb)}")
         else:
             print(f"package: {deb.name} differs between the two builds:", flush=True)
             run("diffoscope", "--text", "-", deb, other, check=False)
             different = True
     if different:
-        raise Refusal("package: the two builds gave different packages (above)")
+        raise Refusal("the two builds gave different packages (above)")
 
 
 def add_arguments(targets):

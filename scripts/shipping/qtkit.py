@@ -8,7 +8,6 @@ and found to be the Qt version the editor expects, with the patches applied here
 KIT-PATCHES.txt; an archive of a kit is unpacked only when it matches the .sha256 beside it, and
 a new archive replaces the kit an older one left."""
 
-import hashlib
 import os
 import re
 import shutil
@@ -16,7 +15,7 @@ import subprocess
 from dataclasses import dataclass
 from pathlib import Path
 
-from .base import ROOT, Refusal, fresh_folder, remove, run, say
+from .base import fresh_folder, Refusal, remove, ROOT, run, say, sha256
 
 QT_VERSION = "6.8.2"
 # Debian's source package both kits are built from.
@@ -28,11 +27,6 @@ DEBIAN_TARBALL = f"qt6-base_{QT_SOURCE_VERSION.split(':')[-1]}.debian.tar.xz"
 TREE = f"qtbase-everywhere-src-{QT_SOURCE_VERSION.split('+')[0]}"
 LIST = "KIT-PATCHES.txt"
 LIST_HEADER = f"# Applied to {TREE} before this kit was built: patch, SHA-256"
-
-
-def sha256(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
 
 
 def entries(path):

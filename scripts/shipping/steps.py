@@ -3,7 +3,6 @@ notices of the parts a package ships and its bill of materials, the bill's check
 package and against a second writing, the source archive, a second build compared byte for
 byte, and the results handed back out of a fresh root."""
 
-import hashlib
 import os
 import shutil
 import subprocess
@@ -109,12 +108,17 @@ def written_twice_alike(write, boms):
     say("  written twice, the same bytes")
 
 
+def linker_map(map_path):
+    """The map the linker wrote of a program, which says what the program holds."""
+    if not Path(map_path).is_file() or Path(map_path).stat().st_size == 0:
+        raise Refusal(f"No linker's map {map_path}: the notices cannot say what the program holds")
+    return Path(map_path)
+
+
 def link_inputs(map_path, folder):
     """The files whose code or data a program holds, from the map GNU ld wrote as it linked it
     (scripts/lib/link-inputs)."""
-    if not Path(map_path).is_file() or Path(map_path).stat().st_size == 0:
-        raise Refusal(f"No linker's map {map_path}: the notices cannot say what the program holds")
-    return output(LIB / "link-inputs", map_path, folder).splitlines()
+    return output(LIB / "link-inputs", linker_map(map_path), folder).splitlines()
 
 
 # --- The source archive ------------------------------------------------------------------------
@@ -237,7 +241,3 @@ def hand_back(out, files):
 def zip_member(path, name):
     with zipfile.ZipFile(path) as z:
         return z.read(name) if name in z.namelist() else None
-
-
-def sha256_of(path):
-    return hashlib.sha256(Path(path).read_bytes()).hexdigest()

@@ -7,11 +7,14 @@ Qt's wasm platform plugin is offered under GPL-3.0-only (or a commercial licence
 a whole is under GPL-3.0-only; the editor's own code stays GPL-3.0-or-later."""
 
 import os
+import re
 import shutil
 from pathlib import Path
 
 from . import qtkit, steps
-from .base import fresh_folder, output, product, Refusal, remove, removed_on_failure, ROOT, run, say
+from .base import (fresh_folder, output, product, Refusal, remove, removed_on_failure, ROOT, run,
+                   say, source_date_epoch)
+from .debian import ensure_packages
 
 
 KIT = qtkit.Kit(
@@ -171,10 +174,7 @@ class Page:
         else stops it, as a shipped file that no part claims or a licence without its text does,
         leaving the site without notices."""
         facts = product()
-        map_path = self.folder / "build/link.map"
-        if not map_path.is_file() or map_path.stat().st_size == 0:
-            raise Refusal(f"No linker's map {map_path}: the notices cannot say what the program "
-                          "holds")
+        map_path = steps.linker_map(self.folder / "build/link.map")
         out = self.folder / "notices"
         for name in ("LICENSE.txt", "THIRD-PARTY-NOTICES.txt", self.bom.name):
             remove(self.site / name)
@@ -218,7 +218,6 @@ def wasm_link_inputs(map_path, section=".*"):
     """The files the linker's map says the program holds code or data of (an archive for each of
     its members), sorted; with SECTION (a regular expression), only those that gave it such a
     section (em_js: JavaScript that Emscripten writes into the .js)."""
-    import re
     pattern = re.compile(r"^ +[-0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +([^ ]+\.(a\([^)]*\)|o)):\((" +
                          section + r")\)$")
     found = set()
@@ -232,8 +231,6 @@ def wasm_link_inputs(map_path, section=".*"):
 
 def ship(options, phases):
     """scripts/web [--test] [--reproducible]."""
-    from .debian import ensure_packages
-    from .base import source_date_epoch
     out = ROOT / "build/web"
     ensure_packages(*KIT.packages, *PACKAGES)
     if options.test:

@@ -14,7 +14,6 @@
    byte for byte.
 The packages' times and the programs' PE time stamps are SOURCE_DATE_EPOCH."""
 
-import hashlib
 import os
 import re
 import shutil
@@ -22,7 +21,9 @@ import subprocess
 from pathlib import Path
 
 from . import qtkit, steps
-from .base import fresh_folder, output, product, Refusal, remove, removed_on_failure, ROOT, run, say
+from .base import (fresh_folder, output, product, Refusal, remove, removed_on_failure, ROOT, run,
+                   say, sha256, source_date_epoch)
+from .debian import ensure_packages
 
 
 KIT = qtkit.Kit(
@@ -402,7 +403,7 @@ class Wine:
             kind = "l" if path.is_symlink() else "d" if path.is_dir() else "f"
             entries.append(f"{relative} {kind} {path.lstat().st_size}")
             if kind == "f":
-                sums.append(f"{hashlib.sha256(path.read_bytes()).hexdigest()}  {relative}")
+                sums.append(f"{sha256(path)}  {relative}")
         registry = []
         for line in (self.prefix / "user.reg").read_text(errors="replace").splitlines():
             if line.startswith("#time="):
@@ -654,8 +655,6 @@ def test_under_wine(wine, build, kit):
 
 def ship(options, phases):
     """scripts/windows [--screenshot FILE.png]."""
-    from .base import source_date_epoch
-    from .debian import ensure_packages
     folder = ROOT / "build/windows"
     packages = folder / "packages"
     # Packages of an earlier run go first: a run that stops leaves none behind.
