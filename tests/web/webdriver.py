@@ -72,19 +72,20 @@ class WebKit:
         self.session = None
         try:
             self.display = Display(self.log)
-            # JavaScriptCore compiles on the page's own thread (JSC_useConcurrentJIT=0). Its
-            # background WebAssembly compilers otherwise stop and restart the page's thread with
-            # a signal thousands of times while a large WebAssembly program starts, and the
-            # signal's handler leaves errno set (EINTR) in the code it interrupted. Skia reads
-            # errno to check each number of the shader programs it compiles while the page first
-            # draws: "255" is then taken as too large, the compile fails, and Skia ends the web
-            # process, which WebDriver reports as a script result it could not parse, or as a
-            # page that crashed or hung. Seen here in about one run of the tests in three.
+            # JavaScriptCore runs WebAssembly in its interpreter and then its optimizing compiler,
+            # without the middle tier (JSC_useBBQJIT=0). The threads that compile for that tier
+            # stop and restart the page's thread with a signal, thousands of times while the
+            # editor's program starts, and the signal's handler leaves errno set (EINTR) in the
+            # code it interrupted. Skia checks each number of the shader
+            # programs it compiles while the page first draws through errno: "255" is then taken
+            # as too large, the compile fails, and Skia ends the web process, which WebDriver
+            # reports as a script result it could not parse, or as a page that crashed or hung.
+            # Seen here in about one run of the tests in three.
             environment = dict(
                 os.environ, DISPLAY=self.display.name, HOME=home, XDG_CONFIG_HOME=settings,
                 XDG_DATA_HOME=os.path.join(profile, 'data'),
                 XDG_CACHE_HOME=os.path.join(profile, 'cache'), XDG_RUNTIME_DIR=runtime,
-                JSC_useConcurrentJIT='0')
+                JSC_useBBQJIT='0')
             environment.pop('WAYLAND_DISPLAY', None)
             port = free_port()
             self.base = f'http://127.0.0.1:{port}'
