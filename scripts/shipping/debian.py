@@ -52,11 +52,16 @@ def this_release():
     return facts.get("VERSION_ID") or None if facts.get("ID") == "debian" else None
 
 
+# The file that tells the project's scripts they run in a root of their own, made for one command
+# and removed after it (scripts/clean-root), where a command may install and change what it likes.
+FRESH_ROOT_MARK = "etc/dunmarrow-clean-root"
+
+
 def in_release(release, fresh=False):
     """Whether this system is that release; with fresh, also a root that scripts/clean-root
     made, where a command may install and change what it likes."""
     number, _ = release_entry(release)
-    return this_release() == number and (not fresh or Path("/etc/dunmarrow-clean-root").exists())
+    return this_release() == number and (not fresh or (Path("/") / FRESH_ROOT_MARK).exists())
 
 
 def as_root(*argv):

@@ -1,0 +1,274 @@
+"""Runs one command as a newcomer would, in a fresh minimal Debian root of a release: a new clone
+of this checkout at its last commit, a read-only view of ../shared beside it, /proc, /sys, /dev
+and a private /tmp, a clean environment, root. The root and everything mounted into it are gone
+when the run ends, however it ends.
+
+Usage: scripts/clean-root [--time-limit SECONDS] [--out DIR] RELEASE COMMAND [ARG...]
+  RELEASE      12 or bookworm, 13 or trixie
+  COMMAND      run from the clone's top folder, e.g. scripts/test, or bash -c '...'
+  --time-limit the command is ended after this many seconds (default 3600)
+  --out DIR    a folder of the host, mounted writable at /out inside, for what the command
+               should hand back (screenshots, packages)
+
+Prints the command's output and ends with its exit status (124 when it was ended at the time
+limit). Packages come from the mirror that this machine's own apt sources name; the only thing of
+the host the root shares is apt's cache of downloaded .deb files.
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+from shutil import which
+
+from .base import ROOT, Refusal, run, say
+from .debian import FRESH_ROOT_MARK, ensure_packages, release_entry
+
+NAME = "clean-root"
+USAGE = "usage: scripts/clean-root [--time-limit SECONDS] [--out DIR] RELEASE COMMAND [ARG...]"
+# Room for the root, its packages and two builds.
+NEED_GB = 12
+# The host's cache of downloaded packages, which the root's apt uses as its own.
+CACHE = Path("/var/cache/apt/archives")
+# What a failed debootstrap's log says when the mirror cannot be reached.
+UNREACHABLE = re.compile(r"Failed getting release file|Temporary failure resolving|"
+                         r"Could not resolve|Connection (refused|timed out)|"
+                         r"Network is unreachable", re.IGNORECASE)
+
+# Set up inside new mount and process namespaces, as their first process: when the command ends,
+# or is ended, every process it started goes and every mount vanishes with them. The kernel
+# gives the first process only the signals it handles, so it ends on those itself.
+MOUNTS = r'''
+mount -t proc proc "$ROOT/proc"
+mount --rbind /sys "$ROOT/sys" && mount --make-rslave "$ROOT/sys"
+mount --rbind /dev "$ROOT/dev" && mount --make-rslave "$ROOT/dev"
+mount -t tmpfs -o mode=1777 tmpfs "$ROOT/tmp"
+mount --bind "$CACHE" "$ROOT/var/cache/apt/archives"
+mount --bind "$ROOT/var/cache/apt/archives.lock" "$ROOT/var/cache/apt/archives/lock"
+if [ -n "$SHARED" ]; then
+    mount --bind "$SHARED" "$ROOT/src/shared" && mount -o remount,bind,ro "$ROOT/src/shared"
+fi
+if [ -n "$OUT" ]; then mount --bind "$OUT" "$ROOT/out"; fi
+cd /
+trap "exit 143" TERM
+trap "exit 130" INT
+trap "exit 129" HUP
+chroot "$ROOT" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 TERM=dumb \
+    bash -c 'cd /src/dunmarrow-editor && exec "$@"' command "$@" &
+wait $!
+'''
+
+
+def refuse(message):
+    return Refusal(f"{NAME}: {message}", 2)
+
+
+class Ended(Exception):
+    """This run was ended by a signal; the root goes before it ends with STATUS."""
+
+    def __init__(self, signum):
+        self.status = 128 + signum
+        super().__init__(f"{NAME}: " + ("interrupted" if signum == signal.SIGINT else
+                                        f"ended by {signal.Signals(signum).name}")
+                         + "; removing the root")
+
+
+def arguments(argv):
+    """(time limit, out folder or None, release, command) from ARGV; Refusal for bad ones."""
+    time_limit, out = 3600, None
+    while argv and argv[0].startswith("-"):
+        option, value, argv = argv[0], argv[1] if len(argv) > 1 else "", argv[2:]
+        if option == "--":
+            argv = [value, *argv] if value else argv
+            break
+        if option == "--time-limit":
+            if not re.fullmatch(r"[1-9][0-9]*", value):
+                raise refuse("--time-limit needs a number of seconds")
+            time_limit = int(value)
+        elif option == "--out":
+            if not value:
+                raise refuse("--out needs a folder")
+            try:
+                out = Path(value).resolve()
+                out.mkdir(parents=True, exist_ok=True)
+            except OSError:
+                raise refuse(f"cannot make the folder {value}")
+        else:
+            raise refuse(f"unknown option {option}")
+    if len(argv) < 2:
+        raise refuse(USAGE)
+    try:
+        _, codename = release_entry(argv[0])
+    except Refusal as refusal:
+        raise refuse(str(refusal))
+    return time_limit, out, codename, argv[1:]
+
+
+def mirror_of(label):
+    """The archive of that label this machine's apt uses, or ''."""
+    result = subprocess.run(["apt-get", "indextargets", "--format", "$(REPO_URI)",
+                             f"Label: {label}"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+    uris = sorted(set(result.stdout.split()))
+    return uris[0] if uris else ""
+
+
+def free_gb(folder):
+    room = os.statvfs(folder)
+    return room.f_bavail * room.f_frsize // 1024 ** 3
+
+
+def checks(parent):
+    """What the host must offer, checked before anything is made."""
+    if not run("git", "-C", ROOT, "rev-parse", "--verify", "-q", "HEAD", quiet=True,
+               check=False) == 0:
+        raise refuse("the checkout has no commit to clone")
+    for tool in ("unshare", "chroot", "mount", "timeout"):
+        if not which(tool):
+            raise refuse(f"'{tool}' is missing (Debian packages util-linux, coreutils, mount)")
+    try:
+        ensure_packages("debootstrap")
+    except Refusal:
+        raise refuse("could not install debootstrap from Debian's packages")
+    mirror = mirror_of("Debian")
+    if not mirror:
+        raise refuse("this machine's apt sources name no Debian archive "
+                     "(apt-get update, then try again)")
+    room = free_gb(parent)
+    if room < NEED_GB:
+        raise refuse(f"needs {NEED_GB} GB free in {parent}, has {room} GB")
+    return mirror, mirror_of("Debian-Security")
+
+
+def mounted_under(folder):
+    targets = subprocess.run(["findmnt", "-rn", "-o", "TARGET"], stdout=subprocess.PIPE,
+                             text=True).stdout.splitlines()
+    return any(t == str(folder) or t.startswith(f"{folder}/") for t in targets)
+
+
+def bootstrap(root, codename, mirror, security, parent):
+    """A minimal root of the release in ROOT, with its sources and its mark."""
+    # debootstrap mounts /proc in the root while it installs: in a mount namespace of its own, so
+    # that nothing stays mounted if it is ended halfway.
+    with tempfile.NamedTemporaryFile("w+", dir=parent, prefix=f"dunmarrow-{codename}-bootstrap.",
+                                     suffix=".log") as log:
+        debootstrap = ["debootstrap", "--variant=minbase", "--include=git,ca-certificates",
+                       f"--cache-dir={CACHE}", codename, root, mirror]
+        status = subprocess.run(["unshare", "--mount", "--propagation", "private", "--",
+                                 *debootstrap], stdout=log, stderr=subprocess.STDOUT).returncode
+        if status != 0:
+            log.seek(0)
+            text = log.read()
+            sys.stderr.write("".join(text.splitlines(keepends=True)[-15:]))
+            if UNREACHABLE.search(text):
+                raise refuse(f"cannot reach the mirror {mirror} for {codename}")
+            if "no space left on device" in text.lower():
+                raise refuse(f"the disk under {parent} is full")
+            raise refuse(f"debootstrap could not make the {codename} root (its last lines are "
+                         "above)")
+    # The same mirror for the release, its updates and its security fixes.
+    sources = [f"deb {mirror} {codename} main", f"deb {mirror} {codename}-updates main"]
+    if security:
+        sources.append(f"deb {security} {codename}-security main")
+    (root / "etc/apt/sources.list").write_text("".join(f"{line}\n" for line in sources))
+    (root / FRESH_ROOT_MARK).write_text(f"{codename}\n")
+
+
+def prepare(root):
+    """The clone, the folders the mounts go on and what the command's network needs; the
+    ../shared folder to show inside, or ''."""
+    for folder in ("src/dunmarrow-editor", "src/shared", "out"):
+        (root / folder).mkdir(parents=True, exist_ok=True)
+    (root / "var/cache/apt/archives.lock").touch()
+    run("git", "-c", "advice.detachedHead=false", "clone", "-q", "--no-hardlinks", ROOT,
+        root / "src/dunmarrow-editor")
+    if subprocess.run(["git", "-C", ROOT, "status", "--porcelain"], stdout=subprocess.PIPE,
+                      text=True).stdout:
+        print(f"{NAME}: note: the clone holds the last commit; uncommitted changes are not in it",
+              file=sys.stderr, flush=True)
+    try:
+        (root / "etc/resolv.conf").write_bytes(Path("/etc/resolv.conf").read_bytes())
+    except OSError:
+        pass
+    shared = ROOT.parent / "shared"
+    return str(shared.resolve()) if shared.is_dir() else ""
+
+
+def remove_root(root):
+    # Mounts live in the command's own mount namespace and end with it; this is a last check so
+    # that removing the root can never reach into a folder of the host.
+    if mounted_under(root):
+        print(f"{NAME}: something is still mounted under {root}; it is left in place",
+              file=sys.stderr, flush=True)
+    else:
+        subprocess.run(["rm", "-rf", "--one-file-system", root])
+
+
+def main(argv):
+    time_limit, out, codename, command = arguments(argv)
+    if os.getuid() != 0:
+        if not which("sudo"):
+            raise refuse("needs root, or sudo to become root")
+        entry = ROOT / "scripts" / NAME
+        os.execvp("sudo", ["sudo", "--", str(entry), "--time-limit", str(time_limit),
+                           *(["--out", str(out)] if out else []), codename, *command])
+    parent = Path(os.environ.get("DUNMARROW_ROOTS", "/var/tmp"))
+    mirror, security = checks(parent)
+
+    def end(signum, _frame):
+        raise Ended(signum)
+
+    for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signum, end)
+    # apt in the root keeps what it downloads in this machine's own cache, which is all the two
+    # share; the cache's lock is the root's own, since apt cannot wait for a lock held by a
+    # process outside the root's process namespace (nothing else should download while it runs).
+    (CACHE / "partial").mkdir(parents=True, exist_ok=True)
+    (CACHE / "lock").touch()
+    root = Path(tempfile.mkdtemp(dir=parent, prefix=f"dunmarrow-{codename}."))
+    command_run = None
+    try:
+        # The root's top folder is the system's /: open to every user, as programs that drop
+        # root's rights (apt's downloads as _apt, man and mandb as man) need.
+        root.chmod(0o755)
+        # The mounts need a mount namespace of their own; find out now rather than after the
+        # download.
+        if run("unshare", "--mount", "--propagation", "private", "--", "mount", "-t", "tmpfs",
+               "probe", root, quiet=True, check=False) != 0:
+            raise refuse("mounting is not allowed here (a mount namespace with /proc, /sys and "
+                         "/dev is needed)")
+        started = time.monotonic()
+        say(f"{NAME}: making a minimal Debian {codename} root from {mirror}")
+        bootstrap(root, codename, mirror, security, parent)
+        say(f"{NAME}: root ready in {round(time.monotonic() - started)} s")
+        shared = prepare(root)
+        environment = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "ROOT": str(root),
+                       "CACHE": str(CACHE), "SHARED": shared, "OUT": str(out or "")}
+        command_run = subprocess.Popen(
+            ["timeout", "--kill-after=30", str(time_limit),
+             "unshare", "--mount", "--pid", "--fork", "--kill-child", "--propagation", "private",
+             "--", "bash", "-euo", "pipefail", "-c", MOUNTS, "mounts", *command],
+            env=environment)
+        status = command_run.wait()
+        command_run = None
+        if status == 124:
+            print(f"{NAME}: the command was ended after its time limit of {time_limit} s",
+                  file=sys.stderr, flush=True)
+        say(f"{NAME}: '{' '.join(command)}' in Debian {codename} ended with status {status} "
+            f"after {round(time.monotonic() - started)} s")
+        return status
+    except Ended as ended:
+        print(ended, file=sys.stderr, flush=True)
+        return ended.status
+    finally:
+        for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(signum, signal.SIG_IGN)
+        if command_run is not None:
+            command_run.terminate()
+            command_run.wait()
+        remove_root(root)
