@@ -164,6 +164,13 @@ class QtSource:
     tree: Path
     patches: Path
 
+    def build_environment(self, **more):
+        """The environment a kit's build of this source runs in, with MORE. Git looks no further
+        up than the source's own folder: Qt names its version in its bill of materials after the
+        git repository its source is in, and a kit built here lies inside the editor's checkout,
+        whose commit is no version of Qt."""
+        return {**os.environ, "GIT_CEILING_DIRECTORIES": str(self.tree.parent), **more}
+
 
 def unpacked_source(cache, own_folder, own_names=()):
     """Debian's source package of the kits' Qt, checked against its .dsc, kept in

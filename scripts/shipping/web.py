@@ -58,7 +58,7 @@ def build_kit(source, kit, work):
     """The kit built from SOURCE into KIT, as its recipe (build-kit-wasm beside its archive)
     does: static Core, Gui, Widgets, OpenGL and the wasm platform plugin, single-threaded."""
     fresh_folder(work)
-    env = {**os.environ, "EMSDK": str(emsdk(Path(work) / "emsdk"))}
+    env = source.build_environment(EMSDK=str(emsdk(Path(work) / "emsdk")))
     run("cmake", "-S", source.tree, "-B", Path(work) / "build", "-G", "Ninja",
         "-DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake",
         "-DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten", *KIT.host_paths(),
@@ -70,7 +70,7 @@ def build_kit(source, kit, work):
         "-DFEATURE_system_jpeg=OFF", "-DFEATURE_system_freetype=OFF",
         "-DFEATURE_system_harfbuzz=OFF", "-DFEATURE_system_doubleconversion=OFF", env=env)
     run("cmake", "--build", Path(work) / "build", "--parallel", str(os.cpu_count()), env=env)
-    run("cmake", "--install", Path(work) / "build")
+    run("cmake", "--install", Path(work) / "build", env=env)
 
 
 def source_note(version):

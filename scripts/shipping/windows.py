@@ -71,6 +71,7 @@ def build_kit(source, kit, work):
     work = fresh_folder(work)
     prefix_map = (f"-ffile-prefix-map={source.tree.parent}/=qt6-mingw/ "
                   f"-ffile-prefix-map={work}/=qt6-mingw/")
+    env = source.build_environment()
     run("cmake", "-S", source.tree, "-B", work / "build", "-G", "Ninja",
         f"-DCMAKE_TOOLCHAIN_FILE={TOOLCHAIN}", f"-DCMAKE_INSTALL_PREFIX={kit}",
         f"-DCMAKE_C_FLAGS={prefix_map}", f"-DCMAKE_CXX_FLAGS={prefix_map}", *KIT.host_paths(),
@@ -81,9 +82,9 @@ def build_kit(source, kit, work):
         "-DFEATURE_tabletevent=OFF", "-DINPUT_opengl=no", "-DFEATURE_opengl_dynamic=OFF",
         "-DFEATURE_dynamicgl=OFF", "-DFEATURE_system_zlib=OFF", "-DFEATURE_system_pcre2=OFF",
         "-DFEATURE_system_png=OFF", "-DFEATURE_system_jpeg=OFF", "-DFEATURE_system_freetype=OFF",
-        "-DFEATURE_system_harfbuzz=OFF", "-DFEATURE_system_doubleconversion=OFF")
-    run("cmake", "--build", work / "build", "--parallel", str(os.cpu_count()))
-    run("cmake", "--install", work / "build")
+        "-DFEATURE_system_harfbuzz=OFF", "-DFEATURE_system_doubleconversion=OFF", env=env)
+    run("cmake", "--build", work / "build", "--parallel", str(os.cpu_count()), env=env)
+    run("cmake", "--install", work / "build", env=env)
 
 
 def configure(kit, folder, *options):
