@@ -265,11 +265,8 @@ def ship(options, phases):
         steps.written_twice_alike(page.notices, [out / "notices" / page.bom.name])
     if options.test:
         with phases.phase("browser tests"):
-            # WebKit's run is left to be asked for (--browser webkit): MiniBrowser under
-            # WebKitWebDriver failed one test in about three runs here (a script's result it
-            # could not hand back, a page that hung), which no run that gates a change may do.
             run("python3", ROOT / "tests/web/browser_test.py", "--browser", "chromium",
-                "--browser", "firefox", page.site)
+                "--browser", "firefox", "--browser", "webkit", page.site)
     if options.reproducible:
         with phases.phase("second build"):
             again = Page(ROOT / "build/web-again", kit, source, version)
