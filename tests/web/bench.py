@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """What the page costs a player: the size of everything it loads (raw, gzip -9 and brotli -q 11)
 and the time from navigation to the first drawn frame of the editor's window in headless
-Chromium, the median of RUNS fresh browsers; a benchmark, not a test: it prints, it never fails
-on a figure.
+Chromium, the median of RUNS fresh browsers, with where that time goes (the program's bytes
+arrived, compiled and instantiated, Qt's screen made in the page); a benchmark, not a test: it
+prints, it never fails on a figure.
 
 The first paint is taken in the page: a script the browser runs before the page's own (through
 the DevTools protocol, so the page is not changed) looks every 5 ms for the window's canvas and
@@ -31,8 +32,20 @@ from cdp import Browser  # noqa: E402
 
 WATCH = """
 (() => {
+    const stages = window.__stages = {};
+    const mark = (name) => { if (!(name in stages)) stages[name] = performance.now(); };
+    for (const name of ['instantiateStreaming', 'instantiate']) {
+        const original = WebAssembly[name];
+        WebAssembly[name] = function (...args) {
+            return original.apply(this, args).then((result) => {
+                mark('compiled');
+                return result;
+            });
+        };
+    }
     const look = setInterval(() => {
         const screen = document.querySelector('#qt-shadow-container');
+        if (screen && screen.shadowRoot) mark('screen');
         if (screen && screen.shadowRoot && screen.shadowRoot.querySelector('.qt-window canvas')) {
             clearInterval(look);
             requestAnimationFrame(() => { window.__firstPaint = performance.now(); });
@@ -40,6 +53,19 @@ WATCH = """
     }, 5);
 })();
 """
+# Where the time to the first paint goes, read once it was drawn: the program's bytes all
+# arrived, the program compiled and instantiated, Qt's screen made in the page (the program's
+# main has run as far as its QApplication).
+STAGES = """
+(() => {
+    const program = performance.getEntriesByType('resource').find((e) => e.name.endsWith('.wasm'));
+    return {loaded: program ? program.responseEnd : null, compiled: window.__stages.compiled,
+            screen: window.__stages.screen};
+})()
+"""
+STAGE_NAMES = (('loaded', "the program's bytes arrived"),
+               ('compiled', 'the program compiled and instantiated'),
+               ('screen', "Qt's screen made in the page"))
 
 
 def sizes(site, names):
@@ -54,8 +80,8 @@ def sizes(site, names):
 
 
 def first_paint(site, chromium, asked=None):
-    """Seconds from navigation to the window's first paint; the paths the page asked for are
-    added to asked."""
+    """Seconds from navigation to the window's first paint, and to each of the STAGES before it;
+    the paths the page asked for are added to asked."""
     server = Server(site)
     work = tempfile.mkdtemp()
     browser = Browser(chromium, os.path.join(work, 'profile'))
@@ -71,7 +97,11 @@ def first_paint(site, chromium, asked=None):
             if value is not None:
                 if asked is not None:
                     asked.update(server.paths)
-                return value / 1000
+                stages = browser.send('Runtime.evaluate',
+                                      {'expression': STAGES, 'returnByValue': True},
+                                      session=session)['result'].get('value') or {}
+                return value / 1000, {name: (stages.get(name) or 0) / 1000
+                                      for name, _ in STAGE_NAMES}
             time.sleep(0.05)
         raise RuntimeError('the window was never drawn')
     finally:
@@ -103,7 +133,8 @@ def main():
     runs = int(arguments[1]) if len(arguments) > 1 else 10
     chromium = arguments[2] if len(arguments) > 2 else '/usr/bin/chromium'
     asked = set()
-    times = [first_paint(site, chromium, asked if run == 0 else None) for run in range(runs)]
+    paints = [first_paint(site, chromium, asked if run == 0 else None) for run in range(runs)]
+    times = [paint for paint, _ in paints]
     loaded = [path.lstrip('/').split('?')[0] for path in asked]
     rows = sizes(site, loaded)
     print(f"{'file':28} {'raw':>12} {'gzip -9':>12} {'brotli -q 11':>14}")
@@ -114,6 +145,8 @@ def main():
     web = statistics.median(times)
     print(f'first paint of the window after navigation, median of {runs}: '
           f'{web:.2f} s (fastest {min(times):.2f} s, slowest {max(times):.2f} s)')
+    for name, what in STAGE_NAMES:
+        print(f'  {what}: {statistics.median(stages[name] for _, stages in paints):.2f} s')
     if desktop is not None:
         desktop_start(desktop)  # warms the file cache
         starts = [desktop_start(desktop) for _ in range(runs)]
