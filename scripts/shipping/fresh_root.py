@@ -64,8 +64,16 @@ wait $!
 '''
 
 
+# The signals that end a run early; the root goes before it ends.
+ENDING = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+
 def refuse(message):
     return Refusal(f"{NAME}: {message}", 2)
+
+
+def warn(message):
+    print(f"{NAME}: {message}", file=sys.stderr, flush=True)
 
 
 class Ended(Exception):
@@ -73,9 +81,8 @@ class Ended(Exception):
 
     def __init__(self, signum):
         self.status = 128 + signum
-        super().__init__(f"{NAME}: " + ("interrupted" if signum == signal.SIGINT else
-                                        f"ended by {signal.Signals(signum).name}")
-                         + "; removing the root")
+        super().__init__(("interrupted" if signum == signal.SIGINT else
+                          f"ended by {signal.Signals(signum).name}") + "; removing the root")
 
 
 def arguments(argv):
@@ -189,8 +196,7 @@ def prepare(root):
         root / "src/dunmarrow-editor")
     if subprocess.run(["git", "-C", ROOT, "status", "--porcelain"], stdout=subprocess.PIPE,
                       text=True).stdout:
-        print(f"{NAME}: note: the clone holds the last commit; uncommitted changes are not in it",
-              file=sys.stderr, flush=True)
+        warn("note: the clone holds the last commit; uncommitted changes are not in it")
     try:
         (root / "etc/resolv.conf").write_bytes(Path("/etc/resolv.conf").read_bytes())
     except OSError:
@@ -203,8 +209,7 @@ def remove_root(root):
     # Mounts live in the command's own mount namespace and end with it; this is a last check so
     # that removing the root can never reach into a folder of the host.
     if mounted_under(root):
-        print(f"{NAME}: something is still mounted under {root}; it is left in place",
-              file=sys.stderr, flush=True)
+        warn(f"something is still mounted under {root}; it is left in place")
     else:
         subprocess.run(["rm", "-rf", "--one-file-system", root])
 
@@ -223,7 +228,7 @@ def main(argv):
     def end(signum, _frame):
         raise Ended(signum)
 
-    for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+    for signum in ENDING:
         signal.signal(signum, end)
     # apt in the root keeps what it downloads in this machine's own cache, which is all the two
     # share; the cache's lock is the root's own, since apt cannot wait for a lock held by a
@@ -257,16 +262,15 @@ def main(argv):
         status = command_run.wait()
         command_run = None
         if status == 124:
-            print(f"{NAME}: the command was ended after its time limit of {time_limit} s",
-                  file=sys.stderr, flush=True)
+            warn(f"the command was ended after its time limit of {time_limit} s")
         say(f"{NAME}: '{' '.join(command)}' in Debian {codename} ended with status {status} "
             f"after {round(time.monotonic() - started)} s")
         return status
     except Ended as ended:
-        print(ended, file=sys.stderr, flush=True)
+        warn(ended)
         return ended.status
     finally:
-        for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        for signum in ENDING:
             signal.signal(signum, signal.SIG_IGN)
         if command_run is not None:
             command_run.terminate()
