@@ -25,7 +25,7 @@ import time
 from pathlib import Path
 from shutil import which
 
-from .base import ROOT, Refusal, run, say
+from .base import ROOT, Refusal, output, run, say
 from .debian import FRESH_ROOT_MARK, ensure_packages, release_entry
 
 NAME = "clean-root"
@@ -132,8 +132,8 @@ def free_gb(folder):
 
 def checks(parent):
     """What the host must offer, checked before anything is made."""
-    if not run("git", "-C", ROOT, "rev-parse", "--verify", "-q", "HEAD", quiet=True,
-               check=False) == 0:
+    if run("git", "-C", ROOT, "rev-parse", "--verify", "-q", "HEAD", quiet=True,
+           check=False) != 0:
         raise refuse("the checkout has no commit to clone")
     for tool in ("unshare", "chroot", "mount", "timeout"):
         if not which(tool):
@@ -153,8 +153,7 @@ def checks(parent):
 
 
 def mounted_under(folder):
-    targets = subprocess.run(["findmnt", "-rn", "-o", "TARGET"], stdout=subprocess.PIPE,
-                             text=True).stdout.splitlines()
+    targets = output("findmnt", "-rn", "-o", "TARGET", check=False).splitlines()
     return any(t == str(folder) or t.startswith(f"{folder}/") for t in targets)
 
 
@@ -194,8 +193,7 @@ def prepare(root):
     (root / "var/cache/apt/archives.lock").touch()
     run("git", "-c", "advice.detachedHead=false", "clone", "-q", "--no-hardlinks", ROOT,
         root / "src/dunmarrow-editor")
-    if subprocess.run(["git", "-C", ROOT, "status", "--porcelain"], stdout=subprocess.PIPE,
-                      text=True).stdout:
+    if output("git", "-C", ROOT, "status", "--porcelain", check=False):
         warn("note: the clone holds the last commit; uncommitted changes are not in it")
     try:
         (root / "etc/resolv.conf").write_bytes(Path("/etc/resolv.conf").read_bytes())
@@ -211,7 +209,7 @@ def remove_root(root):
     if mounted_under(root):
         warn(f"something is still mounted under {root}; it is left in place")
     else:
-        subprocess.run(["rm", "-rf", "--one-file-system", root])
+        run("rm", "-rf", "--one-file-system", root, check=False)
 
 
 def main(argv):

@@ -5,9 +5,8 @@ its first line, so a new file is checked without being listed anywhere. Prints h
 linter checked; fails after the linters' own reports, which name each file and line at fault."""
 
 import re
-import subprocess
 
-from .base import ROOT, Refusal, output, say
+from .base import ROOT, Refusal, output, run, say
 from .debian import ensure_packages
 
 PACKAGES = ("clang-format", "shellcheck", "python3-flake8")
@@ -40,11 +39,6 @@ def kinds(names):
     return cpp, shell, python
 
 
-def checked(argv):
-    """Whether the linter ARGV, run from the checkout, found nothing."""
-    return subprocess.run(argv, cwd=ROOT).returncode == 0
-
-
 def main():
     ensure_packages(*PACKAGES)
     names = output("git", "ls-files", "-z", "--cached", "--others", "--exclude-standard",
@@ -54,17 +48,17 @@ def main():
     major = re.search(r"clang-format version (\d+)", output("clang-format", "--version"))
     major = major.group(1) if major else "?"
     if major in CLANG_FORMAT_MAJORS:
-        if not checked(["clang-format", "--dry-run", "-Werror", *cpp]):
+        if run("clang-format", "--dry-run", "-Werror", *cpp, cwd=ROOT, check=False) != 0:
             failed.append("clang-format")
         say(f"clang-format {major}: {len(cpp)} C++ files")
     else:
         say(f"skipped: clang-format {major} formats otherwise than "
             f"{', '.join(CLANG_FORMAT_MAJORS)}")
-    if not checked(["shellcheck", *shell]):
+    if run("shellcheck", *shell, cwd=ROOT, check=False) != 0:
         failed.append("shellcheck")
     version = re.search(r"^version: (\S+)", output("shellcheck", "--version"), re.MULTILINE)
     say(f"shellcheck {version.group(1) if version else '?'}: {len(shell)} shell scripts")
-    if not checked(["python3", "-m", "flake8", *python]):
+    if run("python3", "-m", "flake8", *python, cwd=ROOT, check=False) != 0:
         failed.append("flake8")
     version = output("python3", "-m", "flake8", "--version").split(" ", 1)[0]
     say(f"flake8 {version}: {len(python)} Python scripts")

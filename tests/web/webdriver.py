@@ -76,11 +76,11 @@ class WebKit:
             # without the middle tier (JSC_useBBQJIT=0). The threads that compile for that tier
             # stop and restart the page's thread with a signal, thousands of times while the
             # editor's program starts, and the signal's handler leaves errno set (EINTR) in the
-            # code it interrupted. Skia checks each number of the shader
-            # programs it compiles while the page first draws through errno: "255" is then taken
-            # as too large, the compile fails, and Skia ends the web process, which WebDriver
-            # reports as a script result it could not parse, or as a page that crashed or hung.
-            # Seen here in about one run of the tests in three.
+            # code it interrupted. Skia checks each number of the shader programs it compiles while
+            # the page first draws through errno: "255" is then taken as too large, the compile
+            # fails, and Skia ends the web process, which WebDriver reports as a script result it
+            # could not parse, or as a page that crashed or hung. Seen here in about one run of
+            # the tests in three.
             environment = dict(
                 os.environ, DISPLAY=self.display.name, HOME=home, XDG_CONFIG_HOME=settings,
                 XDG_DATA_HOME=os.path.join(profile, 'data'),
