@@ -128,8 +128,31 @@ class Firefox:
             raise BiDiError(f"{method}: {reply['error']}: {reply.get('message')}")
         return reply['result']
 
-    def next_event(self, method, timeout=10):
-        """The next event of that name; the events before it are dropped."""
+    def new_context_page(self, downloads):
+        """A tab in a user context of its own (cookies, storage and caches of its own), its
+        downloads going to the folder DOWNLOADS; returns the user context and the tab. The
+        events of the pages before it are dropped."""
+        user = self.send('browser.createUserContext')['userContext']
+        self.send('browser.setDownloadBehavior', {
+            'downloadBehavior': {'type': 'allowed', 'destinationFolder': downloads},
+            'userContexts': [user]})
+        tab = self.send('browsingContext.create', {'type': 'tab', 'userContext': user})['context']
+        while True:
+            try:
+                self.events.get_nowait()
+            except queue.Empty:
+                return user, tab
+
+    def close_context(self, user):
+        """The user context and its tabs gone."""
+        self.send('browser.removeUserContext', {'userContext': user})
+
+    def running(self):
+        return self.process.poll() is None and not self._closed
+
+    def next_event(self, method, timeout=10, context=None):
+        """The next event of that name (of that browsing context, where one is named); the
+        events before it are dropped."""
         deadline = time.monotonic() + timeout
         while True:
             left = deadline - time.monotonic()
@@ -137,7 +160,8 @@ class Firefox:
                 event = self.events.get(timeout=max(left, 0.001))
             except queue.Empty:
                 raise TimeoutError(method) from None
-            if event['method'] == method:
+            if event['method'] == method and context in (None,
+                                                         event['params'].get('context')):
                 return event['params']
 
     def close(self):

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""The editor's page in real browsers, each with a profile of its own, on a server of the built
-folder bound to 127.0.0.1, driven with the keyboard as a player drives it. The same tests run in
-three engines, one after the other:
-- chromium: Debian's Chromium, headless, over its DevTools protocol through a pipe (cdp.py);
-- firefox: Debian's Firefox ESR, headless, over WebDriver BiDi (bidi.py);
+"""The editor's page in real browsers, each page as fresh as a new profile's (a context of its own
+in a browser kept for the run, or a browser of its own), on a server of the built folder bound to
+127.0.0.1, driven with the keyboard as a player drives it. The same tests run in three engines,
+one after the other:
+- chromium: Debian's Chromium, headless, over its DevTools protocol through a pipe (cdp.py), a
+  browser for each command line the tests ask for, each page in a browser context of its own;
+- firefox: Debian's Firefox ESR, headless, over WebDriver BiDi (bidi.py), one browser, each page
+  in a user context of its own;
 - webkit: Debian's WebKitGTK, its MiniBrowser driven by WebKitWebDriver over W3C WebDriver
-  (webdriver.py), on an X display of its own (Xvfb).
+  (webdriver.py), on an X display of its own (Xvfb), a browser for each page.
 
 Files reach the page in these ways:
 - the File System Access picker (showOpenFilePicker), Chromium's alone, where Open keeps the
@@ -263,7 +266,7 @@ FIRST_PAINTS = []
 
 
 class Page:
-    """The editor's page in a fresh browser profile, with the keyboard, the file chooser and
+    """The editor's page as a fresh profile shows it, with the keyboard, the file chooser and
     Save's downloads, in the engine a subclass drives. files: 'chooser' (the browsers without
     the File System Access API), 'picker' (Chromium's own picker) or 'stand-in' (the picker
     stood in for); the last two in Chromium only. before: scripts that run in the page before
@@ -470,19 +473,56 @@ class Page:
         return self.evaluate('!' + MESSAGE)
 
 
+class Browsers:
+    """The browsers of one engine's run. Each is started when a page first needs it, with a
+    profile of its own, and kept for the pages after it, each of which is made in a context of
+    its own (its storage, caches, permissions and downloads apart from the others'): starting
+    Firefox with a fresh profile takes seconds. One that has ended is started again for the next
+    page."""
+
+    def __init__(self):
+        self.running = {}
+        self.folder = None
+
+    def get(self, key, start):
+        """The browser of KEY, made by START(profile) where none runs."""
+        browser = self.running.get(key)
+        if browser is not None and not browser.running():
+            self.running.pop(key).close()
+            browser = None
+        if browser is None:
+            if self.folder is None:
+                self.folder = tempfile.mkdtemp(prefix='dunmarrow-browsers.')
+            browser = start(os.path.join(tempfile.mkdtemp(dir=self.folder), 'profile'))
+            self.running[key] = browser
+        return browser
+
+    def close(self):
+        for browser in self.running.values():
+            browser.close()
+        self.running.clear()
+        if self.folder is not None:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            self.folder = None
+
+
+BROWSERS = Browsers()
+
+
 class ChromiumPage(Page):
-    """Debian's Chromium, headless, over the DevTools protocol (cdp.py); flags: more of its
-    command line."""
+    """Debian's Chromium, headless, over the DevTools protocol (cdp.py), one browser for each
+    command line; flags: more of its command line."""
 
     engine = 'chromium'
 
     def launch(self, profile, files, flags, size):
-        flags = list(flags)
+        flags = tuple(flags)
         if files == 'chooser':
-            flags.append('--disable-blink-features=FileSystemAccessLocal')
-        self.browser = Browser(CHROMIUM, profile, flags)
+            flags += ('--disable-blink-features=FileSystemAccessLocal',)
+        self.browser = BROWSERS.get(('chromium', flags),
+                                    lambda profile: Browser(CHROMIUM, profile, flags))
         b = self.browser
-        self.session = b.attach_page()
+        self.browser_context, self.session = b.new_context_page()
         self.send('Runtime.enable')
         self.send('Emulation.setDeviceMetricsOverride',
                   {'width': size[0], 'height': size[1], 'deviceScaleFactor': 1, 'mobile': False})
@@ -490,7 +530,8 @@ class ChromiumPage(Page):
         if files == 'stand-in':
             self.send('Page.addScriptToEvaluateOnNewDocument', {'source': PICKER_STAND_IN})
         b.send('Browser.setDownloadBehavior',
-               {'behavior': 'allow', 'downloadPath': self.downloads, 'eventsEnabled': True})
+               {'behavior': 'allow', 'downloadPath': self.downloads, 'eventsEnabled': True,
+                'browserContextId': self.browser_context})
 
     def navigate(self, url, scripts):
         for script in scripts:
@@ -530,7 +571,7 @@ class ChromiumPage(Page):
                                              'windowsVirtualKeyCode': vk, 'modifiers': modifiers})
 
     def choose(self, path):
-        chooser = self.browser.next_event('Page.fileChooserOpened', 10)
+        chooser = self.browser.next_event('Page.fileChooserOpened', 10, self.session)
         self.send('DOM.setFileInputFiles',
                   {'files': [path], 'backendNodeId': chooser['params']['backendNodeId']})
 
@@ -569,6 +610,11 @@ class ChromiumPage(Page):
     def storage_used(self):
         return self.send('Storage.getUsageAndQuota', {'origin': self.server.origin})['usage']
 
+    def close(self):
+        # A browser that has ended takes its contexts with it.
+        if getattr(self, 'browser_context', None) is not None and self.browser.running():
+            self.browser.close_context(self.browser_context)
+
 
 class WebDriverPage(Page):
     """What the engines driven by W3C WebDriver share: the keys as WebDriver's key actions, and
@@ -596,15 +642,20 @@ class WebDriverPage(Page):
 
 
 class FirefoxPage(WebDriverPage):
-    """Debian's Firefox ESR, headless, over WebDriver BiDi (bidi.py)."""
+    """Debian's Firefox ESR, headless, over WebDriver BiDi (bidi.py), one browser for the run."""
 
     engine = 'firefox'
 
+    @staticmethod
+    def start_browser(profile):
+        browser = Firefox(FIREFOX, profile, os.path.dirname(profile))
+        browser.send('session.subscribe', {'events': ['browsingContext.downloadEnd']})
+        return browser
+
     def launch(self, profile, files, flags, size):
         assert files == 'chooser' and not flags, 'the page in Firefox has the chooser alone'
-        self.browser = Firefox(FIREFOX, profile, self.downloads)
-        self.context = self.browser.send('browsingContext.getTree')['contexts'][0]['context']
-        self.browser.send('session.subscribe', {'events': ['browsingContext.downloadEnd']})
+        self.browser = BROWSERS.get('firefox', self.start_browser)
+        self.user_context, self.context = self.browser.new_context_page(self.downloads)
         self.browser.send('browsingContext.setViewport', {
             'context': self.context, 'viewport': {'width': size[0], 'height': size[1]},
             'devicePixelRatio': 1})
@@ -612,7 +663,8 @@ class FirefoxPage(WebDriverPage):
     def navigate(self, url, scripts):
         for script in [CHOOSER_STAND_IN, *scripts]:
             self.browser.send('script.addPreloadScript',
-                              {'functionDeclaration': f'() => {{ {script} }}'})
+                              {'functionDeclaration': f'() => {{ {script} }}',
+                               'contexts': [self.context]})
         self.browser.send('browsingContext.navigate',
                           {'context': self.context, 'url': url, 'wait': 'none'})
 
@@ -638,7 +690,7 @@ class FirefoxPage(WebDriverPage):
         deadline = time.monotonic() + timeout
         while True:
             event = self.browser.next_event('browsingContext.downloadEnd',
-                                            deadline - time.monotonic())
+                                            deadline - time.monotonic(), self.context)
             if event['status'] == 'complete':
                 break
         with open(os.path.join(self.downloads, name), 'rb') as f:
@@ -649,6 +701,11 @@ class FirefoxPage(WebDriverPage):
                                  {'context': self.context})['data']
         with open(path, 'wb') as f:
             f.write(base64.b64decode(data))
+
+    def close(self):
+        # A browser that has ended takes its contexts with it.
+        if getattr(self, 'user_context', None) is not None and self.browser.running():
+            self.browser.close_context(self.user_context)
 
 
 class WebKitPage(WebDriverPage):
@@ -742,23 +799,31 @@ class PageTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
         self.server = Server(SITE)
         self.addCleanup(self.server.close)
-        self.page = None
+        self._page = None
         self.addCleanup(self.close_page)
         self.files = os.path.join(self.work, 'files')
         os.makedirs(self.files)
-        self.fresh_page()
+
+    @property
+    def page(self):
+        """The page the test plays in: the one fresh_page made last, or, until it makes one,
+        the page as a player first sees it with the file chooser (a test that starts with a page
+        of its own does not wait for this one first)."""
+        if self._page is None:
+            self.fresh_page()
+        return self._page
 
     def fresh_page(self, files='chooser', flags=(), size=(1024, 768), before=(), show=True):
-        """The page as a player first sees it, in a browser of its own (its window SIZE pixels
-        wide and high): the focus in Name."""
+        """The page as a player first sees it, in a browser context of its own (its window SIZE
+        pixels wide and high): the focus in Name."""
         self.close_page()
-        self.page = PAGES[ENGINE](self.server, tempfile.mkdtemp(dir=self.work), files, flags,
-                                  size, before, show)
+        self._page = PAGES[ENGINE](self.server, tempfile.mkdtemp(dir=self.work), files, flags,
+                                   size, before, show)
 
     def close_page(self):
-        if self.page is not None:
-            self.page.close()
-            self.page = None
+        if self._page is not None:
+            self._page.close()
+            self._page = None
 
     def shoot(self, name):
         """A screenshot of the page as NAME-ENGINE.png in the folder DUNMARROW_TEST_SCREENSHOTS
@@ -1206,7 +1271,10 @@ def main():
         FIRST_PAINTS.clear()
         print(f'=== The browser tests in {engine}', flush=True)
         started = time.monotonic()
-        result = unittest.main(argv=[sys.argv[0], '-v', *args[1:]], exit=False).result
+        try:
+            result = unittest.main(argv=[sys.argv[0], '-v', *args[1:]], exit=False).result
+        finally:
+            BROWSERS.close()
         took = time.monotonic() - started
         counts = tally(result)
         totals = [total + count for total, count in zip(totals, counts)]

@@ -83,8 +83,36 @@ class Browser:
         self.send('Page.enable', session=session)
         return session
 
-    def next_event(self, method, timeout=10):
-        """The next event of that name; the events before it are dropped."""
+    def new_context_page(self):
+        """A tab in a browser context of its own (storage, caches and permissions of its own,
+        kept in memory), its page events on; returns the context and the tab's session. The
+        events of the pages before it are dropped."""
+        context = self.send('Target.createBrowserContext')['browserContextId']
+        target = self.send('Target.createTarget', {'url': 'about:blank',
+                                                   'browserContextId': context})['targetId']
+        session = self.send('Target.attachToTarget',
+                            {'targetId': target, 'flatten': True})['sessionId']
+        self.send('Page.enable', session=session)
+        self.drop_events()
+        return context, session
+
+    def close_context(self, context):
+        """The context and its tabs gone."""
+        self.send('Target.disposeBrowserContext', {'browserContextId': context})
+
+    def drop_events(self):
+        while True:
+            try:
+                self.events.get_nowait()
+            except queue.Empty:
+                return
+
+    def running(self):
+        return self.process.poll() is None
+
+    def next_event(self, method, timeout=10, session=None):
+        """The next event of that name (of that session, where one is named); the events
+        before it are dropped."""
         deadline = time.monotonic() + timeout
         while True:
             left = deadline - time.monotonic()
@@ -92,7 +120,7 @@ class Browser:
                 event = self.events.get(timeout=max(left, 0.001))
             except queue.Empty:
                 raise TimeoutError(method) from None
-            if event['method'] == method:
+            if event['method'] == method and session in (None, event.get('sessionId')):
                 return event
 
     def close(self):
