@@ -137,15 +137,19 @@ class Firefox:
             'downloadBehavior': {'type': 'allowed', 'destinationFolder': downloads},
             'userContexts': [user]})
         tab = self.send('browsingContext.create', {'type': 'tab', 'userContext': user})['context']
-        while True:
-            try:
-                self.events.get_nowait()
-            except queue.Empty:
-                return user, tab
+        self.drop_events()
+        return user, tab
 
     def close_context(self, user):
         """The user context and its tabs gone."""
         self.send('browser.removeUserContext', {'userContext': user})
+
+    def drop_events(self):
+        while True:
+            try:
+                self.events.get_nowait()
+            except queue.Empty:
+                return
 
     def running(self):
         return self.process.poll() is None and not self._closed
