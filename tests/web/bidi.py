@@ -4,13 +4,14 @@ to over one WebSocket (python3-websockets)."""
 
 import json
 import os
-import queue
 import re
 import subprocess
 import threading
 import time
 
 from websockets.sync.client import connect
+
+from events import Events
 
 # What a fresh profile would otherwise do on its own: show first-run pages, look for updates,
 # ask where a download goes (it goes to browser.download.dir, set for each browser).
@@ -53,7 +54,7 @@ class Firefox:
         self._replies = {}
         self._closed = False
         self._settled = threading.Condition()
-        self.events = queue.Queue()
+        self.events = Events()
         try:
             endpoint = self._endpoint(timeout)
             self._socket = connect(endpoint + '/session', max_size=None, open_timeout=timeout)
@@ -137,19 +138,12 @@ class Firefox:
             'downloadBehavior': {'type': 'allowed', 'destinationFolder': downloads},
             'userContexts': [user]})
         tab = self.send('browsingContext.create', {'type': 'tab', 'userContext': user})['context']
-        self.drop_events()
+        self.events.drop()
         return user, tab
 
     def close_context(self, user):
         """The user context and its tabs gone."""
         self.send('browser.removeUserContext', {'userContext': user})
-
-    def drop_events(self):
-        while True:
-            try:
-                self.events.get_nowait()
-            except queue.Empty:
-                return
 
     def running(self):
         return self.process.poll() is None and not self._closed
@@ -157,16 +151,9 @@ class Firefox:
     def next_event(self, method, timeout=10, context=None):
         """The next event of that name (of that browsing context, where one is named); the
         events before it are dropped."""
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            try:
-                event = self.events.get(timeout=max(left, 0.001))
-            except queue.Empty:
-                raise TimeoutError(method) from None
-            if event['method'] == method and context in (None,
-                                                         event['params'].get('context')):
-                return event['params']
+        return self.events.next(
+            method, timeout,
+            lambda event: context in (None, event['params'].get('context')))['params']
 
     def close(self):
         try:

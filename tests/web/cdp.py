@@ -4,10 +4,11 @@ and 4 of the browser), so that no port is opened."""
 
 import json
 import os
-import queue
 import subprocess
 import threading
 import time
+
+from events import Events
 
 FLAGS = [
     '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -35,7 +36,7 @@ class Browser:
         self._next_id = 0
         self._replies = {}
         self._settled = threading.Condition()
-        self.events = queue.Queue()
+        self.events = Events()
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -93,19 +94,12 @@ class Browser:
         session = self.send('Target.attachToTarget',
                             {'targetId': target, 'flatten': True})['sessionId']
         self.send('Page.enable', session=session)
-        self.drop_events()
+        self.events.drop()
         return context, session
 
     def close_context(self, context):
         """The context and its tabs gone."""
         self.send('Target.disposeBrowserContext', {'browserContextId': context})
-
-    def drop_events(self):
-        while True:
-            try:
-                self.events.get_nowait()
-            except queue.Empty:
-                return
 
     def running(self):
         return self.process.poll() is None
@@ -113,15 +107,8 @@ class Browser:
     def next_event(self, method, timeout=10, session=None):
         """The next event of that name (of that session, where one is named); the events
         before it are dropped."""
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            try:
-                event = self.events.get(timeout=max(left, 0.001))
-            except queue.Empty:
-                raise TimeoutError(method) from None
-            if event['method'] == method and session in (None, event.get('sessionId')):
-                return event
+        return self.events.next(method, timeout,
+                                lambda event: session in (None, event.get('sessionId')))
 
     def close(self):
         try:
