@@ -6,6 +6,7 @@ byte, and the results handed back out of a fresh root."""
 import os
 import shutil
 import subprocess
+import threading
 import zipfile
 from dataclasses import dataclass
 from pathlib import Path
@@ -216,6 +217,28 @@ def zip_folder(parent, folder, destination):
     subprocess.run(["zip", "-q", "-X", "-D", "-@", str(destination)], cwd=parent, check=True,
                    input="".join(f"{name}\n" for name in names), text=True,
                    env={**os.environ, "TZ": "UTC"})
+
+
+def at_once(*calls):
+    """Each of CALLS in a thread of its own, all at the same time; waits for all of them, then
+    raises the first one's exception, if any did. For builds that spend much of their time on
+    one core (a single-threaded link), so that the other core is not left idle."""
+    errors = [None] * len(calls)
+
+    def call(index):
+        try:
+            calls[index]()
+        except BaseException as error:
+            errors[index] = error
+
+    threads = [threading.Thread(target=call, args=(i,)) for i in range(len(calls))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for error in errors:
+        if error is not None:
+            raise error
 
 
 def same_package(first, second):

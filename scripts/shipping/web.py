@@ -248,8 +248,20 @@ def ship(options, phases):
         kit = KIT.take(source, build_kit)
     os.environ["EMSDK"] = str(emsdk(KIT.cache_folder() / "emsdk"))
     page = Page(out, kit, source, version)
-    with phases.phase("build and pack"):
-        page.build()
+    # The second build of the comparison is made beside the first, in another folder: each
+    # spends half its time in the optimizer, on one core.
+    again = Page(ROOT / "build/web-again", kit, source, version) if options.reproducible else None
+    try:
+        if again:
+            remove(again.folder)
+        with phases.phase("build and pack" + (", twice at once" if again else "")):
+            steps.at_once(page.build, *([lambda: again.build(quiet=True)] if again else []))
+        if again:
+            with removed_on_failure(page.site, page.zip.parent):
+                steps.same_package(page.zip, again.zip)
+    finally:
+        if again:
+            remove(again.folder)
     wasm = page.site / f"{product().package}.wasm"
     say(f"The page's program: {wasm.stat().st_size} bytes, "
         f"{output('sh', '-c', f'gzip -9c {wasm} | wc -c')} with gzip -9")
@@ -267,13 +279,6 @@ def ship(options, phases):
         with phases.phase("browser tests"):
             run("python3", ROOT / "tests/web/browser_test.py", "--browser", "chromium",
                 "--browser", "firefox", "--browser", "webkit", page.site)
-    if options.reproducible:
-        with phases.phase("second build"):
-            again = Page(ROOT / "build/web-again", kit, source, version)
-            remove(again.folder)
-            again.build(quiet=True)
-            steps.same_package(page.zip, again.zip)
-            remove(again.folder)
     say(f"The page: {page.site}; its zip: {page.zip}")
     return {"site": page.site, "packages": page.zip.parent}
 
