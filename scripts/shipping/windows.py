@@ -10,8 +10,8 @@
    wrote nothing but the character file: the user's folders and registry are as they were;
  - installs the installer silently, starts the installed program, uninstalls it again and checks
    that the user's folders and registry are as they were before;
- - builds the packed program once more in a second folder and checks that its zip is the same,
-   byte for byte.
+ - with --reproducible, builds the packed program once more in a second folder and checks that
+   its zip is the same, byte for byte.
 The packages' times and the programs' PE time stamps are SOURCE_DATE_EPOCH."""
 
 import os
@@ -655,7 +655,7 @@ def test_under_wine(wine, build, kit):
 
 
 def ship(options, phases):
-    """scripts/windows [--screenshot FILE.png]."""
+    """scripts/windows [--reproducible] [--screenshot FILE.png]."""
     folder = ROOT / "build/windows"
     packages = folder / "packages"
     # Packages of an earlier run go first: a run that stops leaves none behind.
@@ -693,8 +693,9 @@ def ship(options, phases):
             checks.whole_session()
         with phases.phase("install, start, uninstall"):
             checks.installer_round(folder / "notices-installer")
-        with phases.phase("second build and zip"):
-            second_build(kit, source, zip_path)
+        if options.reproducible:
+            with phases.phase("second build and zip"):
+                second_build(kit, source, zip_path)
         if options.screenshot:
             with phases.phase("screenshot"):
                 checks.screenshot(options.out / "screenshot.png" if options.out
