@@ -516,7 +516,11 @@ class ChromiumPage(Page):
     engine = 'chromium'
 
     def launch(self, profile, files, flags, size):
-        flags = tuple(flags)
+        # WebAssembly runs on V8's baseline compiler alone (Liftoff): recompiling the program's
+        # hot functions with the optimizing one took a quarter of the run's CPU time, again in
+        # every fresh page, and nothing the tests check depends on it. tests/web/bench.py, which
+        # measures the first paint a player sees, leaves V8 both.
+        flags = ('--js-flags=--liftoff-only', *flags)
         if files == 'chooser':
             flags += ('--disable-blink-features=FileSystemAccessLocal',)
         self.browser = BROWSERS.get(('chromium', flags),
