@@ -15,6 +15,9 @@ template <typename... Calls>
 struct Overloaded : Calls... {
     using Calls::operator()...;
 };
+// Spelled out: clang deduces an aggregate's arguments by itself only from version 17.
+template <typename... Calls>
+Overloaded(Calls...) -> Overloaded<Calls...>;
 
 // Makes the exchange's calls on `files`, each answered before the next is made. The exchange asks
 // for no call on the file before its open succeeded, nor after its close.

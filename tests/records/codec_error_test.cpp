@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "codec.h"
@@ -367,7 +368,11 @@ class ScriptTest
     : public ::testing::TestWithParam<std::tuple<ScriptCase, Game, std::optional<Answers>>> {};
 
 TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
-    const auto& [c, game, answers] = GetParam();
+    // Named one by one: the lambdas below use the game, and clang before 16 does not let a
+    // lambda capture a structured binding.
+    const ScriptCase& c = std::get<0>(GetParam());
+    const Game game = std::get<1>(GetParam());
+    const std::optional<Answers>& answers = std::get<2>(GetParam());
     const GameFormat& facts = formatOf(game);
     TempDir dir;
     const std::string path = dir.path(facts.fileName);
