@@ -10,6 +10,9 @@ from .base import ROOT, Refusal, output, run, say
 from .debian import ensure_packages
 
 PACKAGES = ("clang-format", "shellcheck", "python3-flake8")
+# flake8 as python3-flake8 installs it, a module of Debian's python3: the first python3 on PATH may
+# be a version manager's, which does not see Debian's modules.
+FLAKE8 = ("/usr/bin/python3", "-m", "flake8")
 # The clang-format releases that leave the code as it is; another may format some of it otherwise.
 CLANG_FORMAT_MAJORS = ("14", "19")
 SHELL = re.compile(rb"^#!.*[/ ](ba|da)?sh( |$)")
@@ -58,9 +61,9 @@ def main():
         failed.append("shellcheck")
     version = re.search(r"^version: (\S+)", output("shellcheck", "--version"), re.MULTILINE)
     say(f"shellcheck {version.group(1) if version else '?'}: {len(shell)} shell scripts")
-    if run("python3", "-m", "flake8", *python, cwd=ROOT, check=False) != 0:
+    if run(*FLAKE8, *python, cwd=ROOT, check=False) != 0:
         failed.append("flake8")
-    version = output("python3", "-m", "flake8", "--version").split(" ", 1)[0]
+    version = output(*FLAKE8, "--version").split(" ", 1)[0]
     say(f"flake8 {version}: {len(python)} Python scripts")
     if failed:
         raise Refusal(f"lint: FAILED: {' '.join(failed)} (the files at fault are named above)")

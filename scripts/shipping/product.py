@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The product's identity as the top CMakeLists.txt sets it: its name, its vendor, its package
 name, its application id, its addresses, its version and its banner's size.
 

@@ -9,6 +9,7 @@ a whole is under GPL-3.0-only; the editor's own code stays GPL-3.0-or-later."""
 import os
 import re
 import shutil
+import sys
 from pathlib import Path
 
 from . import qtkit, steps
@@ -277,7 +278,7 @@ def ship(options, phases):
         steps.written_twice_alike(page.notices, [out / "notices" / page.bom.name])
     if options.test:
         with phases.phase("browser tests"):
-            run("python3", ROOT / "tests/web/browser_test.py", "--browser", "chromium",
+            run(sys.executable, ROOT / "tests/web/browser_test.py", "--browser", "chromium",
                 "--browser", "firefox", "--browser", "webkit", page.site)
     say(f"The page: {page.site}; its zip: {page.zip}")
     return {"site": page.site, "packages": page.zip.parent}

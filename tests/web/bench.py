@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """What the page costs a player: the size of everything it loads (raw, gzip -9 and brotli -q 11)
 and the time from navigation to the first drawn frame of the editor's window in headless
 Chromium, the median of RUNS fresh browsers, with where that time goes (the program's bytes

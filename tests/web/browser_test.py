@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The editor's page in real browsers, each page as fresh as a new profile's (a context of its own
 in a browser kept for the run, or a browser of its own), on a server of the built folder bound to
 127.0.0.1, driven with the keyboard as a player drives it. The same tests run in three engines,
