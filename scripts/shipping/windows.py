@@ -1,19 +1,23 @@
 """The editor for 64-bit Windows, built here on Debian and checked under Wine:
- - cross-builds the program and its tests with mingw-w64 and Qt for Windows (build/windows);
- - runs every test suite under Wine, on a virtual display and in a Wine prefix of its own;
+ - cross-builds the program (with --test, and its tests) with mingw-w64 and Qt for Windows
+   (build/windows);
+ - with --test, runs every test suite under Wine, on a virtual display and in a Wine prefix of its
+   own;
  - packs the zip and the installer, each with the notices of the parts it ships and its bill of
    materials, which also lies beside each package and is validated; and the source archive: the
    editor's source at this commit, Debian's source package of the kit's Qt and the kit's recipe;
- - unzips the zip into a fresh folder and starts the program from there, and checks that it draws
-   the text of a character dropped onto it, with no option given;
- - plays a whole session of that program through the system's own open dialog and checks that it
-   wrote nothing but the character file: the user's folders and registry are as they were;
- - installs the installer silently, starts the installed program, uninstalls it again and checks
-   that the user's folders and registry are as they were before;
+ - with --test, checks the packages as a user has them:
+   - unzips the zip into a fresh folder and starts the program from there, and checks that it
+     draws the text of a character dropped onto it, with no option given;
+   - plays a whole session of that program through the system's own open dialog and checks that
+     it wrote nothing but the character file: the user's folders and registry are as they were;
+   - installs the installer silently, starts the installed program, uninstalls it again and
+     checks that the user's folders and registry are as they were before;
  - with --reproducible, builds the packed program once more in a second folder and checks that
    its zip is the same, byte for byte.
 The packages' times and the programs' PE time stamps are SOURCE_DATE_EPOCH."""
 
+import contextlib
 import os
 import re
 import shutil
@@ -655,7 +659,7 @@ def test_under_wine(wine, build, kit):
 
 
 def ship(options, phases):
-    """scripts/windows [--reproducible] [--screenshot FILE.png]."""
+    """scripts/windows [--test] [--reproducible] [--screenshot FILE.png]."""
     folder = ROOT / "build/windows"
     packages = folder / "packages"
     # Packages of an earlier run go first: a run that stops leaves none behind.
@@ -670,12 +674,18 @@ def ship(options, phases):
     with phases.phase("Qt kit"):
         kit = KIT.take(source, build_kit)
     build = Build(folder, kit, source)
+    under_wine = options.test or options.screenshot
     with phases.phase("build"):
-        configure(kit, folder)
+        # The tests and the start-up probe only where they run, under Wine: the packed program is
+        # the same either way (second_build shows it).
+        configure(kit, folder, *(() if under_wine else
+                                 ("-DDUNMARROW_TESTS=OFF", "-DDUNMARROW_BENCHMARKS=OFF")))
         run("cmake", "--build", folder, "-j2")
-    with removed_on_failure(packages), Wine(folder / "wine") as wine:
-        with phases.phase("tests under Wine"):
-            test_under_wine(wine, folder, kit)
+    with removed_on_failure(packages), \
+            (Wine(folder / "wine") if under_wine else contextlib.nullcontext()) as wine:
+        if options.test:
+            with phases.phase("tests under Wine"):
+                test_under_wine(wine, folder, kit)
         with phases.phase("packing"):
             zip_path, installer = pack(build, packages)
         with phases.phase("bills of materials"):
@@ -686,13 +696,14 @@ def ship(options, phases):
                 KIT, kit, source,
                 steps.SourceArchive(name, source_readme(build.version), "scripts/windows"),
                 build.version, packages / f"{name}.tar", folder)
-        checks = Checks(folder, wine, zip_path, installer)
-        with phases.phase("the unzipped program"):
-            checks.unzipped_program(build.version)
-        with phases.phase("a whole session"):
-            checks.whole_session()
-        with phases.phase("install, start, uninstall"):
-            checks.installer_round(folder / "notices-installer")
+        checks = Checks(folder, wine, zip_path, installer) if under_wine else None
+        if options.test:
+            with phases.phase("the unzipped program"):
+                checks.unzipped_program(build.version)
+            with phases.phase("a whole session"):
+                checks.whole_session()
+            with phases.phase("install, start, uninstall"):
+                checks.installer_round(folder / "notices-installer")
         if options.reproducible:
             with phases.phase("second build and zip"):
                 second_build(kit, source, zip_path)
@@ -700,12 +711,14 @@ def ship(options, phases):
             with phases.phase("screenshot"):
                 checks.screenshot(options.out / "screenshot.png" if options.out
                                   else options.screenshot.resolve())
-    say(f"Windows build checked: {zip_path.name} and {installer.name} in {packages}")
+    say(f"Windows build {'checked' if options.test else 'packed'}: {zip_path.name} and "
+        f"{installer.name} in {packages}")
     results = {f"packages/{p.name}": p for p in
                (zip_path, installer, Path(f"{zip_path}.cdx.json"), Path(f"{installer}.cdx.json"),
                 archive)}
-    for picture in ("text-drawn.png", "second-open.png", "about.png"):
-        results[picture] = folder / picture
+    if options.test:
+        for picture in ("text-drawn.png", "second-open.png", "about.png"):
+            results[picture] = folder / picture
     return results
 
 
