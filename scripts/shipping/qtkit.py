@@ -27,12 +27,20 @@ DEBIAN_TARBALL = f"qt6-base_{QT_SOURCE_VERSION.split(':')[-1]}.debian.tar.xz"
 TREE = f"qtbase-everywhere-src-{QT_SOURCE_VERSION.split('+')[0]}"
 LIST = "KIT-PATCHES.txt"
 LIST_HEADER = f"# Applied to {TREE} before this kit was built: patch, SHA-256"
+# Where a kit configured with options beyond its recipe's lists them, as its recipe copies them.
+OPTIONS = "KIT-OPTIONS.txt"
 
 
 def entries(path):
     """The lines of a KIT-PATCHES.txt but its comments."""
     return [line for line in Path(path).read_text().splitlines()
             if line and not line.startswith("#")]
+
+
+def options_of(path):
+    """The configure options of a list of them: one a line, "#" starting a comment."""
+    found = (line.split("#", 1)[0].strip() for line in Path(path).read_text().splitlines())
+    return [option for option in found if option]
 
 
 # --- Debian's source package -------------------------------------------------------------------
@@ -229,7 +237,51 @@ def patches_listed(kit, patches):
         return False
 
 
+def check_kit_options(kit, expected):
+    """The kit was configured with exactly the options EXPECTED lists beyond its recipe's (None:
+    none), as its KIT-OPTIONS.txt says: a kit built otherwise holds other parts of Qt than the
+    page and its notices are made for, and is not used."""
+    listed = Path(kit) / OPTIONS
+    want = options_of(expected) if expected else []
+    if not listed.is_file():
+        if want:
+            raise Refusal(f"The Qt kit in {kit} has no {OPTIONS}: it was not configured with the "
+                          f"options of {Path(expected).name}")
+        return
+    have = options_of(listed)
+    for option in want:
+        if option not in have:
+            raise Refusal(f"The Qt kit in {kit} was configured without {option} ({OPTIONS})")
+    for option in have:
+        if option not in want:
+            raise Refusal(f"The Qt kit in {kit} was configured with {option}, which the editor "
+                          f"does not expect ({OPTIONS})")
+
+
+def options_listed(kit, expected):
+    try:
+        check_kit_options(kit, expected)
+        return True
+    except Refusal:
+        return False
+
+
 # --- The kits -----------------------------------------------------------------------------------
+
+def build_folder_for(kit, folder):
+    """FOLDER, where a program is built with KIT (a kit's folder in its cache, as Kit.take gives
+    it), emptied first when a build there was made with another kit: a kit unpacked from an
+    archive keeps the archive's file times, older than that build's, so the build tool would keep
+    what it had linked with the other kit."""
+    folder = Path(folder)
+    made_with = (Path(kit).parent / "kit-ready").read_text()
+    mark = folder / "made-with-kit"
+    if not (mark.is_file() and mark.read_text() == made_with):
+        remove(folder)
+        folder.mkdir(parents=True)
+        mark.write_text(made_with)
+    return folder
+
 
 def kit_version_ok(kit, version=QT_VERSION):
     config = Path(kit) / "lib/cmake/Qt6/Qt6ConfigVersionImpl.cmake"
@@ -251,6 +303,16 @@ class Kit:
     own_patches: tuple  # its own patches, in patches/ beside its archive
     recipe: tuple  # the files beside its archive that the source archives carry
     minutes: int  # about how long building it takes on 2 cores
+    # The editor's list of Qt's configure options the kit is built with beyond its recipe's,
+    # relative to the checkout ("": none).
+    options: str = ""
+
+    def options_file(self):
+        return ROOT / self.options if self.options else None
+
+    def configure_options(self):
+        """The options of options_file(), for building the kit here."""
+        return options_of(self.options_file()) if self.options else []
 
     def archive(self):
         given = os.environ.get(self.variable)
@@ -272,7 +334,8 @@ class Kit:
         if archive.is_file():
             checksum = Path(f"{archive}.sha256")
             return f"archive {checksum.read_text().split()[0] if checksum.is_file() else ''}"
-        return f"source qt6-base {QT_SOURCE_VERSION} {sha256(source.patches / LIST)}"
+        options = f" {sha256(self.options_file())}" if self.options else ""
+        return f"source qt6-base {QT_SOURCE_VERSION} {sha256(source.patches / LIST)}{options}"
 
     def take(self, source, build, cache=None):
         """The kit's folder in the cache, after making it if needed: taken as it is when an
@@ -282,10 +345,14 @@ class Kit:
         cache = Path(cache or self.cache_folder())
         kit, ready, key = cache / self.folder, cache / "kit-ready", self.key(source)
         if not (ready.is_file() and ready.read_text() == f"{key}\n" and kit_version_ok(kit) and
-                patches_listed(kit, source.patches)):
+                patches_listed(kit, source.patches) and
+                options_listed(kit, self.options_file())):
             self.make(source, build, cache, kit)
             ready.write_text(f"{key}\n")
-        say(f"  {kit}: Qt {QT_VERSION} with the {len(entries(kit / LIST))} patches of its {LIST}")
+        options = f" and the {len(self.configure_options())} options of its {OPTIONS}" \
+            if self.options else ""
+        say(f"  {kit}: Qt {QT_VERSION} with the {len(entries(kit / LIST))} patches of its {LIST}"
+            f"{options}")
         return kit
 
     def make(self, source, build, cache, kit):
@@ -305,10 +372,13 @@ class Kit:
                     f"({archive.name} is not there; about {self.minutes} minutes)")
                 build(source, kit, cache / "kit-work")
                 shutil.copy(source.patches / LIST, kit / LIST)
+                if self.options:
+                    shutil.copy(self.options_file(), kit / OPTIONS)
                 remove(cache / "kit-work")
             if not kit_version_ok(kit):
                 raise Refusal(f"The Qt kit in {kit} is not Qt {QT_VERSION}")
             check_kit_patches(kit, source.patches)
+            check_kit_options(kit, self.options_file())
         except BaseException:
             remove(kit)
             raise

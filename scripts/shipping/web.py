@@ -9,6 +9,7 @@ a whole is under GPL-3.0-only; the editor's own code stays GPL-3.0-or-later."""
 import os
 import re
 import shutil
+import subprocess
 import sys
 from pathlib import Path
 
@@ -20,7 +21,7 @@ from .debian import ensure_packages
 
 KIT = qtkit.Kit(
     what="WebAssembly", release="13", shared="web",
-    archive_name=f"qt-{qtkit.QT_VERSION}-wasm.tar.xz", variable="DUNMARROW_WEB_KIT",
+    archive_name=f"qt-{qtkit.QT_VERSION}-wasm-small.tar.xz", variable="DUNMARROW_WEB_KIT",
     folder="qt6-wasm", cache="build/web-kit",
     packages=("emscripten", "nodejs", "qt6-base-dev-tools", "cmake", "ninja-build", "xz-utils",
               "dpkg-dev", "patch"),
@@ -28,11 +29,13 @@ KIT = qtkit.Kit(
     # as HTML.
     own_patches=("0001-wasm-accessibility-text-as-text.patch",),
     recipe=("README.md", "build-kit-wasm"),
-    minutes=40)
+    minutes=40,
+    # Built for size, without the parts of Qt the page never uses.
+    options="packaging/web/qt-kit.options")
 
 # What packing the page and checking it need, besides the kit's.
 PACKAGES = ("qt6-base-dev", "zip", "unzip", "git", "python3", "python3-cyclonedx-lib",
-            "python3-jsonschema")
+            "python3-jsonschema", "brotli")
 # What the browser tests need: WebKitGTK's WebDriver brings MiniBrowser with its library; the
 # tests build the test support's write_character for this machine (CMake and Ninja come with the
 # kit's packages).
@@ -40,6 +43,13 @@ TEST_PACKAGES = ("chromium", "firefox-esr", "webkitgtk-webdriver", "xvfb", "pyth
                  "fonts-dejavu-core", "g++")
 # What the page's build folder holds of the page, besides the program.
 PAGE = ("index.html", "page.js", "page.css", "qtloader.js")
+# The compressed copies beside each file the page fetches, which a static server sends in its
+# place to a browser that accepts them (Content-Encoding: br or gzip): each made with its tool at
+# its best and nothing of the file's name or time in it, and decompressed again to check it.
+COMPRESSIONS = ((".br", ("brotli", "-q", "11", "-w", "24", "-c"), ("brotli", "-d", "-c")),
+                (".gz", ("gzip", "-9", "-n", "-c"), ("gzip", "-d", "-c")))
+# Below this size a compressed copy saves less than a request's headers.
+SMALLEST_COMPRESSED = 1024
 
 
 def emsdk(folder):
@@ -57,7 +67,8 @@ def emsdk(folder):
 
 def build_kit(source, kit, work):
     """The kit built from SOURCE into KIT, as its recipe (build-kit-wasm beside its archive)
-    does: static Core, Gui, Widgets, OpenGL and the wasm platform plugin, single-threaded."""
+    does with the editor's options: static Core, Gui, Widgets, OpenGL and the wasm platform
+    plugin, single-threaded, for size."""
     fresh_folder(work)
     env = source.build_environment(EMSDK=str(emsdk(Path(work) / "emsdk")))
     run("cmake", "-S", source.tree, "-B", Path(work) / "build", "-G", "Ninja",
@@ -69,7 +80,8 @@ def build_kit(source, kit, work):
         "-DFEATURE_concurrent=OFF", "-DFEATURE_printsupport=OFF", "-DFEATURE_xml=OFF",
         "-DFEATURE_system_zlib=OFF", "-DFEATURE_system_pcre2=OFF", "-DFEATURE_system_png=OFF",
         "-DFEATURE_system_jpeg=OFF", "-DFEATURE_system_freetype=OFF",
-        "-DFEATURE_system_harfbuzz=OFF", "-DFEATURE_system_doubleconversion=OFF", env=env)
+        "-DFEATURE_system_harfbuzz=OFF", "-DFEATURE_system_doubleconversion=OFF",
+        *KIT.configure_options(), env=env)
     run("cmake", "--build", Path(work) / "build", "--parallel", str(os.cpu_count()), env=env)
     run("cmake", "--install", Path(work) / "build", env=env)
 
@@ -102,7 +114,8 @@ qt-kit/
     How that Qt was built for WebAssembly: KIT-PATCHES.txt, the patches applied to Qt's original
     source before it was built (the upstream fixes of Debian's debian/patches/series, taken from
     later Qt releases, then the kit's own patches in patches/; THIRD-PARTY-NOTICES.txt names the
-    files each one changes), the recipe build-kit-wasm and the kit's README.
+    files each one changes), KIT-OPTIONS.txt, Qt's configure options beyond the recipe's (the
+    recipe's third argument), the recipe build-kit-wasm and the kit's README.
 qt-patches/apply
     How the recipe applies those patches.
 
@@ -117,9 +130,10 @@ root or with sudo, from the folder this README is in:
 {rebuild}
 scripts/web installs what it needs from Debian's packages. With no kit archive in qt-kit/, it
 builds the Qt kit from qt6-base/ here (nothing is fetched: about 40 minutes), applying the patches
-that qt-kit/KIT-PATCHES.txt lists (the kit's own from qt-kit/patches/), and checks the list it
-made against that one; then it builds the page into build/web/site (this archive again among its
-files) and writes its zip into build/web/packages.
+that qt-kit/KIT-PATCHES.txt lists (the kit's own from qt-kit/patches/) and configuring it with the
+options that the editor's source lists in packaging/web/qt-kit.options, the same as
+qt-kit/KIT-OPTIONS.txt, and checks the lists it made against those; then it builds the page into
+build/web/site (this archive again among its files) and writes its zip into build/web/packages.
 """
     return readme
 
@@ -137,7 +151,7 @@ class Page:
         self.bom = self.site / f"{package}.cdx.json"
 
     def build(self, quiet=False):
-        build = self.folder / "build"
+        build = qtkit.build_folder_for(self.kit, self.folder / "build")
         # -Os: the smallest download (the program's own code; Qt's is in the kit). The linker's
         # map says which libraries' code the program holds, for the notices.
         run(self.kit / "bin/qt-cmake", "-S", ROOT, "-B", build, "-G", "Ninja",
@@ -160,6 +174,7 @@ class Page:
                                  steps.SourceArchive(self.archive[:-len(".tar")],
                                                      source_readme(self.version), "scripts/web"),
                                  self.version, self.site / self.archive, self.folder)
+            self.copies = compress(self.site, (f"{package}.js", f"{package}.wasm", *PAGE))
             for file in self.site.iterdir():
                 file.chmod(0o644)
             self.notices()
@@ -197,6 +212,8 @@ class Page:
         # program's JavaScript from its runtime (preamble.js and the libraries beside it).
         claims.qt_part_of("qtloader.js", ["plugins/platforms/qtloader.js"])
         claims.debian_file(f"{facts.package}.js", "/usr/share/emscripten/src/preamble.js")
+        for copy, name in self.copies.items():
+            claims.compressed(copy, name)
         shutil.copy(ROOT / "LICENSE", self.site / "LICENSE.txt")
         (self.site / "LICENSE.txt").chmod(0o644)
         notices = steps.Notices(
@@ -213,6 +230,28 @@ class Page:
         for name in ("THIRD-PARTY-NOTICES.txt", self.bom.name):
             shutil.copy(out / name, self.site)
             (self.site / name).chmod(0o644)
+
+
+def compress(site, names):
+    """Beside each of the files NAMES in SITE that is not small, its compressed copies
+    (COMPRESSIONS); {copy: file}. A copy that does not decompress to its file stops it."""
+    copies = {}
+    for name in names:
+        path = Path(site) / name
+        if path.stat().st_size < SMALLEST_COMPRESSED:
+            continue
+        for suffix, pack, unpack in COMPRESSIONS:
+            copy = path.with_name(name + suffix)
+            with open(path, "rb") as original, open(copy, "wb") as packed:
+                if subprocess.run(pack, stdin=original, stdout=packed).returncode != 0:
+                    raise Refusal(f"{pack[0]} could not compress {name}")
+            with open(copy, "rb") as packed:
+                again = subprocess.run(unpack, stdin=packed, stdout=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL).stdout
+            if again != path.read_bytes():
+                raise Refusal(f"{copy.name} does not decompress to {name}")
+            copies[copy.name] = name
+    return copies
 
 
 def wasm_link_inputs(map_path, section=".*"):

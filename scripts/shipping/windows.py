@@ -94,6 +94,7 @@ def build_kit(source, kit, work):
 def configure(kit, folder, *options):
     """-O2: GCC's -O3 warns falsely about std::string copies (-Wrestrict) and warnings are
     errors."""
+    qtkit.build_folder_for(kit, folder)
     run("cmake", "-S", ROOT, "-B", folder, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
         "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG", "-DDUNMARROW_WERROR=ON",
         f"-DCMAKE_TOOLCHAIN_FILE={kit}/lib/cmake/Qt6/qt.toolchain.cmake",

@@ -53,6 +53,7 @@ import base64
 import datetime
 import functools
 import glob
+import hashlib
 import http.server
 import json
 import os
@@ -138,16 +139,47 @@ def hero(game):
     return 'hero' + GAMES[str(game)]['suffix']
 
 
+# What a static host sends in a file's place, by the encodings a browser accepts, best first:
+# the copies the page's folder carries beside its files (Caddy's precompressed, nginx's
+# brotli_static and gzip_static).
+ENCODINGS = (('br', '.br'), ('gzip', '.gz'))
+
+
 class Server:
-    """A static server of the site that notes every path asked for."""
+    """A static server of the site that notes every path asked for and the encoding each was
+    sent in, and sends a file's compressed copy in its place, with Content-Encoding and its own
+    file's type, to a browser that accepts it, as a static host does."""
 
     def __init__(self, folder):
         self.paths = []
-        paths = self.paths
+        self.encodings = {}
+        paths, encodings = self.paths, self.encodings
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             def log_message(self, *args):
                 paths.append(self.path)
+
+            def send_head(self):
+                path = self.translate_path(self.path)
+                accepted = {part.split(';')[0].strip()
+                            for part in self.headers.get('Accept-Encoding', '').split(',')}
+                encodings[self.path] = None
+                if os.path.isfile(path):
+                    for encoding, suffix in ENCODINGS:
+                        if encoding in accepted and os.path.isfile(path + suffix):
+                            return self.send_copy(path, encoding, suffix)
+                return super().send_head()
+
+            def send_copy(self, path, encoding, suffix):
+                encodings[self.path] = encoding
+                copy = open(path + suffix, 'rb')
+                self.send_response(200)
+                self.send_header('Content-Type', self.guess_type(path))
+                self.send_header('Content-Encoding', encoding)
+                self.send_header('Content-Length', str(os.fstat(copy.fileno()).st_size))
+                self.send_header('Vary', 'Accept-Encoding')
+                self.end_headers()
+                return copy
 
         self.httpd = http.server.ThreadingHTTPServer(
             ('127.0.0.1', 0), functools.partial(Handler, directory=folder))
@@ -1241,6 +1273,21 @@ class PageTest(unittest.TestCase):
         self.assertEqual(kept, [0, 0, '', 0, 0, 0])
         own = {'/' + name for name in os.listdir(SITE)}
         self.assertLessEqual(set(self.server.paths), own)
+
+    def test_the_program_arrives_compressed_and_whole(self):
+        # Sent as the compressed copy beside it, in an encoding the browser asked for; what the
+        # browser has after decoding it is the program, byte for byte.
+        program = f'{PRODUCT.package}.wasm'
+        page = self.page
+        self.assertIn(self.server.encodings.get('/' + program), {'br', 'gzip'})
+        with open(os.path.join(SITE, program), 'rb') as f:
+            expected = hashlib.sha256(f.read()).hexdigest()
+        arrived = page.evaluate(
+            f"(async () => {{ const bytes = await (await fetch('{program}')).arrayBuffer();"
+            " const digest = await crypto.subtle.digest('SHA-256', bytes);"
+            " return [...new Uint8Array(digest)]"
+            ".map(b => b.toString(16).padStart(2, '0')).join(''); })()", wait=True)
+        self.assertEqual(arrived, expected)
 
 
 def tally(result):
