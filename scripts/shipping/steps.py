@@ -139,8 +139,9 @@ class SourceArchive:
 def source_archive(kit_kind, kit, source, archive, version, destination, scratch):
     """The corresponding source of a package, as the plain tar DESTINATION: the editor's source
     at the checkout's last commit (git archive), Debian's source package of the kit's Qt (checked
-    against its .dsc), in qt-kit/ the kit's KIT-PATCHES.txt (and KIT-OPTIONS.txt, when it was
-    configured with options beyond its recipe's), its own patches and its recipe from
+    against its .dsc), in qt-kit/ the kit's KIT-PATCHES.txt (and, as KIT-OPTIONS.txt, the
+    editor's list of the options it was configured with beyond its recipe's, where there are
+    any), its own patches and its recipe from
     beside its archive, the kits' way of applying the patches (qt-patches/apply) and a README on
     rebuilding. Its entries in order, owned by nobody in particular, dated SOURCE_DATE_EPOCH."""
     facts = product()
@@ -153,8 +154,10 @@ def source_archive(kit_kind, kit, source, archive, version, destination, scratch
     qtkit.copy_source_package(source.dsc, folder / "qt6-base")
     (folder / "qt-kit").mkdir()
     shutil.copy(Path(kit) / qtkit.LIST, folder / "qt-kit")
-    if (Path(kit) / qtkit.OPTIONS).is_file():
-        shutil.copy(Path(kit) / qtkit.OPTIONS, folder / "qt-kit")
+    if kit_kind.options:
+        # The editor's list, which the kit's own was checked against: a kit rebuilt from the
+        # archive carries the same bytes.
+        shutil.copy(kit_kind.options_file(), folder / "qt-kit" / qtkit.OPTIONS)
     for entry in qtkit.entries(Path(kit) / qtkit.LIST):
         name = entry.split()[0]
         if not name.startswith("debian/"):  # those are in Debian's source package, qt6-base/
