@@ -219,19 +219,24 @@ def check_kit_patches(kit, patches):
     if not listed.is_file():
         raise Refusal(f"The Qt kit in {kit} has no {LIST}: which of Qt's fixes it carries is "
                       "unknown")
-    have, want = entries(listed), entries(Path(patches) / LIST)
-    for line in want:
-        if line not in have:
-            raise Refusal(f"The Qt kit in {kit} lacks the fix {line.split()[0]} ({LIST})")
-    for line in have:
-        if line not in want:
-            raise Refusal(f"The Qt kit in {kit} carries a patch the editor does not know: "
-                          f"{line.split()[0]} ({LIST})")
+    missing, unknown = differences(entries(listed), entries(Path(patches) / LIST))
+    if missing:
+        raise Refusal(f"The Qt kit in {kit} lacks the fix {missing.split()[0]} ({LIST})")
+    if unknown:
+        raise Refusal(f"The Qt kit in {kit} carries a patch the editor does not know: "
+                      f"{unknown.split()[0]} ({LIST})")
 
 
-def patches_listed(kit, patches):
+def differences(have, want):
+    """The first of WANT that HAVE lacks, and the first of HAVE that WANT lacks (None: none)."""
+    return (next((item for item in want if item not in have), None),
+            next((item for item in have if item not in want), None))
+
+
+def passes(check, *arguments):
+    """Whether CHECK(*ARGUMENTS) passes rather than refuses."""
     try:
-        check_kit_patches(kit, patches)
+        check(*arguments)
         return True
     except Refusal:
         return False
@@ -248,22 +253,12 @@ def check_kit_options(kit, expected):
             raise Refusal(f"The Qt kit in {kit} has no {OPTIONS}: it was not configured with the "
                           f"options of {Path(expected).name}")
         return
-    have = options_of(listed)
-    for option in want:
-        if option not in have:
-            raise Refusal(f"The Qt kit in {kit} was configured without {option} ({OPTIONS})")
-    for option in have:
-        if option not in want:
-            raise Refusal(f"The Qt kit in {kit} was configured with {option}, which the editor "
-                          f"does not expect ({OPTIONS})")
-
-
-def options_listed(kit, expected):
-    try:
-        check_kit_options(kit, expected)
-        return True
-    except Refusal:
-        return False
+    missing, unknown = differences(options_of(listed), want)
+    if missing:
+        raise Refusal(f"The Qt kit in {kit} was configured without {missing} ({OPTIONS})")
+    if unknown:
+        raise Refusal(f"The Qt kit in {kit} was configured with {unknown}, which the editor "
+                      f"does not expect ({OPTIONS})")
 
 
 # --- The kits -----------------------------------------------------------------------------------
@@ -345,8 +340,8 @@ class Kit:
         cache = Path(cache or self.cache_folder())
         kit, ready, key = cache / self.folder, cache / "kit-ready", self.key(source)
         if not (ready.is_file() and ready.read_text() == f"{key}\n" and kit_version_ok(kit) and
-                patches_listed(kit, source.patches) and
-                options_listed(kit, self.options_file())):
+                passes(check_kit_patches, kit, source.patches) and
+                passes(check_kit_options, kit, self.options_file())):
             self.make(source, build, cache, kit)
             ready.write_text(f"{key}\n")
         options = f" and the {len(self.configure_options())} options of its {OPTIONS}" \
