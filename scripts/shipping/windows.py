@@ -678,9 +678,10 @@ def ship(options, phases):
     under_wine = options.test or options.screenshot
     with phases.phase("build"):
         # The tests and the start-up probe only where they run, under Wine: the packed program is
-        # the same either way (second_build shows it).
-        configure(kit, folder, *(() if under_wine else
-                                 ("-DDUNMARROW_TESTS=OFF", "-DDUNMARROW_BENCHMARKS=OFF")))
+        # the same either way (second_build shows it). Said both ways, as CMake's cache keeps
+        # what an earlier run in this folder chose.
+        wanted = "ON" if under_wine else "OFF"
+        configure(kit, folder, f"-DDUNMARROW_TESTS={wanted}", f"-DDUNMARROW_BENCHMARKS={wanted}")
         run("cmake", "--build", folder, "-j2")
     with removed_on_failure(packages), \
             (Wine(folder / "wine") if under_wine else contextlib.nullcontext()) as wine:
