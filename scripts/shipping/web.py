@@ -240,6 +240,7 @@ def compress(site, names):
         path = Path(site) / name
         if path.stat().st_size < SMALLEST_COMPRESSED:
             continue
+        content = path.read_bytes()
         for suffix, pack, unpack in COMPRESSIONS:
             copy = path.with_name(name + suffix)
             with open(path, "rb") as original, open(copy, "wb") as packed:
@@ -248,7 +249,7 @@ def compress(site, names):
             with open(copy, "rb") as packed:
                 again = subprocess.run(unpack, stdin=packed, stdout=subprocess.PIPE,
                                        stderr=subprocess.DEVNULL).stdout
-            if again != path.read_bytes():
+            if again != content:
                 raise Refusal(f"{copy.name} does not decompress to {name}")
             copies[copy.name] = name
     return copies
