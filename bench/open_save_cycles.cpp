@@ -29,9 +29,12 @@ int main(int argc, char* argv[]) {
     CharacterFiles files;
     const QString paths[] = {files.write("hero.tpw", dunmarrow::Game::One, 0),
                              files.write("hero.tw", dunmarrow::Game::Two, 1)};
-    auto answers = std::make_unique<PathInteraction>();
-    PathInteraction* dialog = answers.get();
-    dunmarrow::MainWindow window(std::move(answers));
+    PathInteraction* dialog = nullptr;
+    dunmarrow::MainWindow window([&dialog](QWidget*) {
+        auto answers = std::make_unique<PathInteraction>();
+        dialog = answers.get();
+        return answers;
+    });
     QAction* open = window.findChild<QAction*>(QStringLiteral("mnuOpen"));
     QAction* save = window.findChild<QAction*>(QStringLiteral("mnuSave"));
     window.show();

@@ -50,9 +50,11 @@ struct EditorWindow {
     QAction* saveAction;
 
     EditorWindow() {
-        auto answers = std::make_unique<PathInteraction>();
-        dialog = answers.get();
-        window = std::make_unique<dunmarrow::MainWindow>(std::move(answers));
+        window = std::make_unique<dunmarrow::MainWindow>([this](QWidget*) {
+            auto answers = std::make_unique<PathInteraction>();
+            dialog = answers.get();
+            return answers;
+        });
         form = window->findChild<dunmarrow::CharacterForm*>();
         openAction = window->findChild<QAction*>(QStringLiteral("mnuOpen"));
         saveAction = window->findChild<QAction*>(QStringLiteral("mnuSave"));

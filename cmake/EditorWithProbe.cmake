@@ -7,7 +7,7 @@ set(DUNMARROW_PROBES_DIR ${PROJECT_SOURCE_DIR}/tests/probes)
 
 # The editor's main(), compiled once for all of them, and only when one is built.
 add_library(dunmarrow_editor_main OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/src/ui/main.cpp)
-target_link_libraries(dunmarrow_editor_main PRIVATE dunmarrow_ui dunmarrow_warnings)
+target_link_libraries(dunmarrow_editor_main PRIVATE dunmarrow_desktop dunmarrow_warnings)
 
 # dunmarrow_editor_with_probe(NAME PROBE_SOURCES...)
 # Makes the program NAME of the editor's main() and the probe's sources, named by their path in
@@ -22,5 +22,5 @@ function(dunmarrow_editor_with_probe name)
     add_executable(${name} ${probe_sources})
     target_include_directories(${name} PRIVATE ${DUNMARROW_PROBES_DIR}
         ${PROJECT_SOURCE_DIR}/tests/support)
-    target_link_libraries(${name} PRIVATE dunmarrow_editor_main dunmarrow_ui dunmarrow_warnings)
+    target_link_libraries(${name} PRIVATE dunmarrow_editor_main dunmarrow_desktop dunmarrow_warnings)
 endfunction()

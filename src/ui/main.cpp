@@ -1,5 +1,8 @@
 #include <QApplication>
 
+#include <memory>
+
+#include "desktop_interaction.h"
 #include "main_window.h"
 #include "pictures.h"
 #include "window_texts.h"
@@ -11,7 +14,9 @@ int main(int argc, char* argv[]) {
     // The menu entry the desktop shows the window under: the product's id (product.h).
     QGuiApplication::setDesktopFileName(QStringLiteral(DUNMARROW_APP_ID));
     QApplication::setWindowIcon(dunmarrow::pictures::applicationIcon());
-    dunmarrow::MainWindow window;
+    dunmarrow::MainWindow window([](QWidget* parent) {
+        return std::make_unique<dunmarrow::DesktopInteraction>(parent);
+    });
     window.show();
     return QApplication::exec();
 }

@@ -45,11 +45,11 @@ std::optional<QString> draggedFile(const QMimeData* data) {
 
 }  // namespace
 
-MainWindow::MainWindow(std::unique_ptr<UserInteraction> interaction, QWidget* parent)
+MainWindow::MainWindow(const InteractionMaker& makeInteraction, QWidget* parent)
     : QMainWindow(parent),
       ui_(std::make_unique<Ui::MainWindow>()),
-      interaction_(interaction ? std::move(interaction)
-                               : std::make_unique<DesktopInteraction>(this)) {
+      interaction_(makeInteraction(this)) {
+    Q_ASSERT(interaction_ != nullptr);
     setFileAccess(systemFileAccess());
     ui_->setupUi(this);
     setWindowTitle(texts::kProgramTitle);

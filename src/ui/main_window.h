@@ -27,8 +27,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(std::unique_ptr<UserInteraction> interaction = nullptr,
-                        QWidget* parent = nullptr);
+    // The window asks its questions of the interaction that makeInteraction makes for it.
+    explicit MainWindow(const InteractionMaker& makeInteraction, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The file calls that Open and Save make; the system's unless a test or the page gives its

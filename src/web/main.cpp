@@ -18,7 +18,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(dunmarrow::texts::kProgramTitle);
     QApplication::setWindowIcon(dunmarrow::pictures::applicationIcon());
     // The message boxes are the page's, centred on it as the window is.
-    auto* window = new dunmarrow::MainWindow(std::make_unique<dunmarrow::web::WebInteraction>());
+    auto* window = new dunmarrow::MainWindow(
+        [](QWidget*) { return std::make_unique<dunmarrow::web::WebInteraction>(); });
     window->setFileAccess(dunmarrow::web::browserFileAccess());
     QObject::connect(window, &dunmarrow::MainWindow::busyChanged, &dunmarrow::web::showBusy);
     dunmarrow::web::passDroppedFilesTo(*window);

@@ -1,6 +1,7 @@
 #include "web_interaction.h"
 
 #include "browser_files.h"
+#include "message_box.h"
 
 namespace dunmarrow::web {
 

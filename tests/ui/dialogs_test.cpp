@@ -21,7 +21,8 @@
 #include "product.h"
 #include "system_path.h"
 #include "test_support.h"
-#include "user_interaction.h"
+#include "desktop_interaction.h"
+#include "message_box.h"
 
 class DialogsTest : public QObject {
     Q_OBJECT

@@ -29,9 +29,11 @@ void ScriptedInteraction::showMessage(QMessageBox::Icon icon, const QString& tex
 }
 
 WindowFixture::WindowFixture() {
-    auto answers = std::make_unique<ScriptedInteraction>();
-    script = answers.get();
-    window = std::make_unique<dunmarrow::MainWindow>(std::move(answers));
+    window = std::make_unique<dunmarrow::MainWindow>([this](QWidget*) {
+        auto answers = std::make_unique<ScriptedInteraction>();
+        script = answers.get();
+        return answers;
+    });
 }
 
 dunmarrow::CharacterForm& WindowFixture::form() const {
