@@ -73,7 +73,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    dunmarrow::MainWindow window([&path](QWidget*) { return std::make_unique<PreparedFile>(path); });
+    dunmarrow::MainWindow window(
+        [&path](QWidget*) { return std::make_unique<PreparedFile>(path); });
     window.findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
     window.show();
     int status = 1;

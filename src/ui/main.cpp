@@ -14,9 +14,8 @@ int main(int argc, char* argv[]) {
     // The menu entry the desktop shows the window under: the product's id (product.h).
     QGuiApplication::setDesktopFileName(QStringLiteral(DUNMARROW_APP_ID));
     QApplication::setWindowIcon(dunmarrow::pictures::applicationIcon());
-    dunmarrow::MainWindow window([](QWidget* parent) {
-        return std::make_unique<dunmarrow::DesktopInteraction>(parent);
-    });
+    dunmarrow::MainWindow window(
+        [](QWidget* parent) { return std::make_unique<dunmarrow::DesktopInteraction>(parent); });
     window.show();
     return QApplication::exec();
 }

@@ -18,11 +18,11 @@
 #include <optional>
 #include <variant>
 
+#include "desktop_interaction.h"
+#include "message_box.h"
 #include "product.h"
 #include "system_path.h"
 #include "test_support.h"
-#include "desktop_interaction.h"
-#include "message_box.h"
 
 class DialogsTest : public QObject {
     Q_OBJECT
