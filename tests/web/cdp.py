@@ -2,6 +2,7 @@
 started headless with a profile of its own, and spoken to through two pipes (file descriptors 3
 and 4 of the browser), so that no port is opened."""
 
+import fcntl
 import json
 import os
 import subprocess
@@ -22,8 +23,12 @@ class Browser:
         self._from_browser, from_browser_write = os.pipe()
 
         def pipes_as_3_and_4():
-            os.dup2(to_browser_read, 3)
-            os.dup2(from_browser_write, 4)
+            # Each end is copied above 4 first: either may be 3 or 4 already, where dup2 would
+            # leave it closed on exec or overwrite the other.
+            ends = [fcntl.fcntl(end, fcntl.F_DUPFD, 10)
+                    for end in (to_browser_read, from_browser_write)]
+            for number, end in zip((3, 4), ends):
+                os.dup2(end, number)  # inherited
 
         self.log = open(profile + '.log', 'w')
         self.process = subprocess.Popen(
