@@ -148,18 +148,31 @@ ENCODINGS = (('br', '.br'), ('gzip', '.gz'))
 class Server:
     """A static server of the site that notes every path asked for and the encoding each was
     sent in, and sends a file's compressed copy in its place, with Content-Encoding and its own
-    file's type, to a browser that accepts it, as a static host does."""
+    file's type, to a browser that accepts it, as a static host does.
 
-    def __init__(self, folder):
+    A slower network than the machine's own can be stood in for: each response begins LATENCY
+    seconds after its request came, and where RATE is given the bodies of all the responses go
+    through one link that carries RATE bytes a second, each piece sent when the link would have
+    carried it."""
+
+    # The piece of a body the link carries at a time.
+    PIECE = 16384
+
+    def __init__(self, folder, latency=0, rate=None):
         self.paths = []
         self.encodings = {}
-        paths, encodings = self.paths, self.encodings
+        self.rate = rate
+        self._link = threading.Lock()
+        self._link_free = 0.0
+        paths, encodings, server = self.paths, self.encodings, self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             def log_message(self, *args):
                 paths.append(self.path)
 
             def send_head(self):
+                if latency:
+                    time.sleep(latency)
                 path = self.translate_path(self.path)
                 accepted = {part.split(';')[0].strip()
                             for part in self.headers.get('Accept-Encoding', '').split(',')}
@@ -181,10 +194,29 @@ class Server:
                 self.end_headers()
                 return copy
 
+            def copyfile(self, source, destination):
+                if server.rate is None:
+                    return super().copyfile(source, destination)
+                while piece := source.read(server.PIECE):
+                    server.carry(len(piece))
+                    destination.write(piece)
+
         self.httpd = http.server.ThreadingHTTPServer(
             ('127.0.0.1', 0), functools.partial(Handler, directory=folder))
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
         self.origin = f'http://127.0.0.1:{self.httpd.server_port}'
+
+    def carry(self, size):
+        """Waits until the link has carried SIZE more bytes, after those it carries already. A
+        piece that comes less than a piece's time after the link fell idle follows on as if it
+        had come then: a busy machine wakes the senders late, which the link's rate must not
+        take for idle time."""
+        with self._link:
+            now = time.monotonic()
+            on_time = now - self._link_free < self.PIECE / self.rate
+            self._link_free = (self._link_free if on_time else now) + size / self.rate
+            done = self._link_free
+        time.sleep(max(0.0, done - time.monotonic()))
 
     def close(self):
         self.httpd.shutdown()
