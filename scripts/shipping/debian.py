@@ -16,9 +16,11 @@ RELEASES = (("12", "bookworm"), ("13", "trixie"))
 # What the developer's own builds and checks need beyond the package's build: clang, its
 # sanitizer and fuzzer runtimes and llvm-symbolizer for the sanitizer build and the fuzz targets,
 # Google Benchmark for bench/, weston and qt6-wayland for the test of the start on Wayland,
-# locales-all for a locale with a decimal comma, in which the number rule must still read a point.
+# locales-all for a locale with a decimal comma, in which the number rule must still read a point,
+# fontTools, Pillow and Debian's DejaVu fonts for the check of the page's fonts.
 DEVELOPER_PACKAGES = ("clang", "libclang-rt-dev", "llvm", "libbenchmark-dev", "weston",
-                      "qt6-wayland", "locales-all")
+                      "qt6-wayland", "locales-all", "python3-fonttools", "python3-pil",
+                      "fonts-dejavu-core")
 
 
 def known_releases():

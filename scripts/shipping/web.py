@@ -1,7 +1,7 @@
 """The editor in a web page: built with Qt for WebAssembly into a folder of static files
-(index.html, page.js, page.css, the icon, qtloader.js, the program's .js and .wasm, and what the
-page owes the people it is served to, which its "Licence and source" line links to: the editor's
-licence, the notices of every part the page ships, its bill of materials and its source
+(index.html, start.js, page.js, page.css, the icon, qtloader.js, the program's .js and .wasm, and
+what the page owes the people it is served to, which its "Licence and source" line links to: the
+editor's licence, the notices of every part the page ships, its bill of materials and its source
 archive), packed as a zip that is the same bytes for the same commit, with its bill beside it.
 Qt's wasm platform plugin is offered under GPL-3.0-only (or a commercial licence), so the page as
 a whole is under GPL-3.0-only; the editor's own code stays GPL-3.0-or-later."""
@@ -13,7 +13,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-from . import qtkit, steps
+from . import qtkit, steps, webfonts
 from .base import (fresh_folder, output, product, Refusal, remove, removed_on_failure, ROOT, run,
                    say, source_date_epoch)
 from .debian import ensure_packages
@@ -35,14 +35,14 @@ KIT = qtkit.Kit(
 
 # What packing the page and checking it need, besides the kit's.
 PACKAGES = ("qt6-base-dev", "zip", "unzip", "git", "python3", "python3-cyclonedx-lib",
-            "python3-jsonschema", "brotli")
+            "python3-jsonschema", "brotli", *webfonts.PACKAGES)
 # What the browser tests need: WebKitGTK's WebDriver brings MiniBrowser with its library; the
 # tests build the test support's write_character for this machine (CMake and Ninja come with the
 # kit's packages).
 TEST_PACKAGES = ("chromium", "firefox-esr", "webkitgtk-webdriver", "xvfb", "python3-websockets",
                  "fonts-dejavu-core", "g++")
 # What the page's build folder holds of the page, besides the program.
-PAGE = ("index.html", "page.js", "page.css", "qtloader.js")
+PAGE = ("index.html", "start.js", "page.js", "page.css", "qtloader.js")
 # The compressed copies beside each file the page fetches, which a static server sends in its
 # place to a browser that accepts them (Content-Encoding: br or gzip): each made with its tool at
 # its best and nothing of the file's name or time in it, and decompressed again to check it.
@@ -152,11 +152,12 @@ class Page:
 
     def build(self, quiet=False):
         build = qtkit.build_folder_for(self.kit, self.folder / "build")
+        fonts = webfonts.make(self.source.tree, self.folder / "fonts")
         # -Os: the smallest download (the program's own code; Qt's is in the kit). The linker's
         # map says which libraries' code the program holds, for the notices.
         run(self.kit / "bin/qt-cmake", "-S", ROOT, "-B", build, "-G", "Ninja",
             "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG",
-            "-DDUNMARROW_WERROR=ON", *KIT.host_paths(),
+            "-DDUNMARROW_WERROR=ON", f"-DDUNMARROW_WEB_FONTS={fonts}", *KIT.host_paths(),
             f"-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map={build}/link.map", quiet=True)
         run("cmake", "--build", build, "-j2", quiet=quiet)
         fresh_folder(self.site)
@@ -217,8 +218,8 @@ class Page:
         shutil.copy(ROOT / "LICENSE", self.site / "LICENSE.txt")
         (self.site / "LICENSE.txt").chmod(0o644)
         notices = steps.Notices(
-            own=(f"{facts.package}.wasm", f"{facts.package}.js", "index.html", "page.js",
-                 "page.css", "icon.png", "LICENSE.txt"),
+            own=(f"{facts.package}.wasm", f"{facts.package}.js", "index.html", "start.js",
+                 "page.js", "page.css", "icon.png", "LICENSE.txt"),
             source_note=source_note(self.version), runtime=ROOT / "packaging/web/runtime.json",
             whole_licence="GPL-3.0-only", source_archive=self.archive)
         try:

@@ -1312,6 +1312,9 @@ class PageTest(unittest.TestCase):
         program = f'{PRODUCT.package}.wasm'
         page = self.page
         self.assertIn(self.server.encodings.get('/' + program), {'br', 'gzip'})
+        # Asked for once: the page's head starts the program's download, and the loader takes
+        # that response rather than asking again.
+        self.assertEqual(self.server.paths.count('/' + program), 1, self.server.paths)
         with open(os.path.join(SITE, program), 'rb') as f:
             expected = hashlib.sha256(f.read()).hexdigest()
         arrived = page.evaluate(
@@ -1320,6 +1323,28 @@ class PageTest(unittest.TestCase):
             " return [...new Uint8Array(digest)]"
             ".map(b => b.toString(16).padStart(2, '0')).join(''); })()", wait=True)
         self.assertEqual(arrived, expected)
+
+    def test_a_name_of_any_characters_is_drawn(self):
+        # The page draws with fonts of its own, cut down to the characters a name can be (their
+        # build checks that each is drawn as Qt's whole font draws it): a name of characters
+        # from each part of Windows-1252 leaves ink where the same file with an empty name
+        # leaves none.
+        from PIL import Image, ImageChops
+        names = (b'', bytes([0x8C, 0xC6, 0x80, 0xD8, 0x9F, 0xD0, 0xDE, 0xDF, 0xE6, 0x9C, 0x89,
+                             0xFF, 0xBE, 0xA7]))  # "ŒÆ€ØŸÐÞßæœ‰ÿ¾§"
+        shots = []
+        for number, name in enumerate(names):
+            self.page.open(self.fixture(f'hero{number}.tpw', character(1, name, 1000)))
+            # The screen reader's copy of the field follows the window's own a little later.
+            self.page.wait_for(SHADOW + ".getElementById('QApplication.frmMain.centralwidget"
+                               f".txtName').textContent === {json.dumps(name.decode('cp1252'))}")
+            shot = os.path.join(self.work, f'name{number}.png')
+            self.page.screenshot(shot)
+            shots.append(Image.open(shot).convert('L'))
+        inked = ImageChops.difference(*shots).point(lambda level: 255 if level > 64 else 0)
+        # A caret that blinked between the two shots changes a few dozen pixels; fourteen
+        # characters drawn, several hundred.
+        self.assertGreater(inked.histogram()[255], 200)
 
 
 def tally(result):

@@ -33,6 +33,8 @@
         qt: {
             containerElements: [screen],
             entryFunction: window.@DUNMARROW_WEB_ENTRY@,
+            // Fetched and compiled since the page began to load (start.js).
+            module: window.dunmarrowProgram,
             onExit: closed,
         },
     }).catch((error) => say('The editor could not be started: ' + error));
