@@ -124,12 +124,13 @@ void CharacterForm::setUpFields() {
         QComboBox* list = field.list;
         list->lineEdit()->setAccessibleName(field.caption);
         list->setModel(itemNames_);
-        // Typing helps to find one of the 128 items: any part of a name, in any case.
-        auto* completer = new QCompleter(itemNames_, list);
+        // Typing helps to find one of the 128 items: any part of a name, in any case. The list
+        // made its completer when the form made it editable, and gave it its model.
+        QCompleter* completer = list->completer();
+        Q_ASSERT(completer != nullptr && completer->model() == itemNames_);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         completer->setFilterMode(Qt::MatchContains);
         completer->setCompletionMode(QCompleter::PopupCompletion);
-        list->setCompleter(completer);
 
         const int slot = field.slot;
         connect(list, &QComboBox::currentIndexChanged, this,
