@@ -19,37 +19,9 @@ struct Overloaded : Calls... {
 template <typename... Calls>
 Overloaded(Calls...) -> Overloaded<Calls...>;
 
-// Makes the exchange's calls on `files`, each answered before the next is made. The exchange asks
-// for no call on the file before its open succeeded, nor after its close.
-void runAtOnce(RecordExchange& exchange, const std::filesystem::path& path, FileAccess& files) {
-    FileHandle handle{};
-    while (const std::optional<FileCall> call = exchange.next()) {
-        std::visit(Overloaded{
-                       [&](const OpenCall& open) {
-                           const auto opened = files.open(path, open.mode);
-                           if (opened.ok()) {
-                               handle = opened.value();
-                               exchange.opened(Done{});
-                           } else {
-                               exchange.opened(opened.error());
-                           }
-                       },
-                       [&](QueryCall) { exchange.queried(files.query(handle)); },
-                       [&](const ReadCall& read) {
-                           exchange.moved(files.readAt(handle, read.into, read.offset));
-                       },
-                       [&](const WriteCall& write) {
-                           exchange.moved(files.writeAt(handle, write.bytes, write.offset));
-                       },
-                       [&](FlushCall) { exchange.finished(files.flush(handle)); },
-                       [&](CloseCall) { exchange.finished(files.close(handle)); },
-                   },
-                   *call);
-    }
-}
-
-// An exchange whose calls answer when they answer: each answer makes the next call. It keeps
-// itself alive through the completions it hands out, until its own completion is called.
+// An exchange made through file calls that answer when they answer, at once or later: each
+// answer makes the next call. It keeps itself alive through the completions it hands out, until
+// its own completion is called. Every load and save goes this way.
 template <typename Value>
 class Pending : public std::enable_shared_from_this<Pending<Value>> {
 public:
@@ -156,6 +128,16 @@ void start(RecordExchange exchange, AsyncFileAccess& files, const FileKey& file,
     std::make_shared<Pending<Value>>(std::move(exchange), files, file, std::move(then))->step();
 }
 
+// The exchange made through the calls of `files`, which answer at once: over before this returns.
+template <typename Value>
+Result<Value, Failure> atOnce(RecordExchange exchange, const std::filesystem::path& path,
+                              FileAccess& files) {
+    std::optional<Result<Value, Failure>> result;
+    start<Value>(std::move(exchange), *answeredAtOnce(files), path,
+                 [&result](const Result<Value, Failure>& over) { result = over; });
+    return *result;
+}
+
 }  // namespace
 
 std::size_t recordSize(Game game) {
@@ -164,16 +146,12 @@ std::size_t recordSize(Game game) {
 
 Result<Character, Failure> loadCharacter(const std::filesystem::path& path, Game game,
                                          FileAccess& files) {
-    RecordExchange exchange = RecordExchange::load(game);
-    runAtOnce(exchange, path, files);
-    return exchange.loaded();
+    return atOnce<Character>(RecordExchange::load(game), path, files);
 }
 
 Result<Done, Failure> saveCharacter(const std::filesystem::path& path, Game game,
                                     const Character& character, FileAccess& files) {
-    RecordExchange exchange = RecordExchange::save(game, character);
-    runAtOnce(exchange, path, files);
-    return exchange.saved();
+    return atOnce<Done>(RecordExchange::save(game, character), path, files);
 }
 
 void loadCharacter(AsyncFileAccess& files, const FileKey& file, Game game,
