@@ -198,7 +198,7 @@ void MainWindow::load(const CharacterFile& file) {
             }
             form_->setGame(game);
             form_->setCharacter(loaded.value());
-            loadedFile_ = LoadedFile{file, game};
+            loadedFile_ = file;
             setBusy(false);
         });
 }
@@ -252,19 +252,19 @@ void MainWindow::save() {
         return;
     }
     form_->repairNumbers();
-    if (!loadedFile_) {
+    const std::optional<Game> game = form_->game();  // the game of the file loaded last
+    if (!loadedFile_ || !game) {
         return;  // nothing has been loaded, so there is nowhere to save to
     }
-    const Result<Character, FieldProblem> fields = form_->character(loadedFile_->game);
+    const Result<Character, FieldProblem> fields = form_->character(*game);
     if (!fields.ok()) {
         tell(QMessageBox::Warning, texts::fieldNotSaved(fields.error()));
         return;
     }
     setBusy(true);
-    const auto& [file, game] = *loadedFile_;
     saveCharacter(
-        *files_, file.key, game, fields.value(),
-        [this, name = file.name](const Result<Done, Failure>& saved) {
+        *files_, loadedFile_->key, *game, fields.value(),
+        [this, name = loadedFile_->name](const Result<Done, Failure>& saved) {
             if (!saved.ok()) {
                 const FileError* fileError = fileErrorIn(saved.error());
                 tell(QMessageBox::Warning,

@@ -71,14 +71,9 @@ private:
     // Loads the file into the form, once the window is busy with it.
     void load(const CharacterFile& file);
     void setBusy(bool busy);
-    // Says what went wrong, and takes commands again once the message is closed.
+    // Ends the command under way and says what went wrong, without waiting for the message to be
+    // closed: it is modal, so no command reaches the window while it is shown.
     void tell(QMessageBox::Icon icon, const QString& text, const QString& details = {});
-
-    // A character file that has been loaded, and its game.
-    struct LoadedFile {
-        CharacterFile file;
-        Game game;
-    };
 
     std::unique_ptr<Ui::MainWindow> ui_;
     CharacterForm* form_;
@@ -89,8 +84,9 @@ private:
     bool busy_ = false;
 
     // The file of the character the form shows, which Save writes into; nothing until a
-    // character is loaded. An open that loads nothing leaves it as it was.
-    std::optional<LoadedFile> loadedFile_;
+    // character is loaded. An open that loads nothing leaves it as it was. Its game is the
+    // form's (CharacterForm::game()).
+    std::optional<CharacterFile> loadedFile_;
 };
 
 }  // namespace dunmarrow

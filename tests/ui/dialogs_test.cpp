@@ -19,6 +19,7 @@
 #include <variant>
 
 #include "desktop_interaction.h"
+#include "main_window.h"
 #include "message_box.h"
 #include "product.h"
 #include "system_path.h"
@@ -36,6 +37,7 @@ private slots:
     void messageBoxes();
     void messagesKeepAddressesWhole_data();
     void messagesKeepAddressesWhole();
+    void messageHoldsTheWindowUntilClosed();
 };
 
 namespace {
@@ -319,6 +321,29 @@ void DialogsTest::messagesKeepAddressesWhole() {
     if (!address.isEmpty()) {
         QVERIFY2(shown.lines.contains(address), qPrintable(shown.lines));
     }
+}
+
+// The window is done with a file that failed as soon as it says so, but the message is modal: no
+// other file is opened until it is closed.
+void DialogsTest::messageHoldsTheWindowUntilClosed() {
+    FixtureFolder files;
+    const QString whole =
+        files.write("whole.tw", characterRecord(dunmarrow::testing::kGameTwo, {.name = "Ann"}));
+    const QString cut = files.write("cut.tw", FixtureFolder::read(whole).left(10));
+    dunmarrow::MainWindow window(
+        [](QWidget* parent) { return std::make_unique<dunmarrow::DesktopInteraction>(parent); });
+    window.show();
+
+    QVERIFY(window.openFile({cut, dunmarrow::systemPath(cut)}));
+    auto* box = window.findChild<QMessageBox*>();
+    QVERIFY(box != nullptr && box->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), box);
+    QVERIFY(!window.busy());
+    QVERIFY(!window.openFile({whole, dunmarrow::systemPath(whole)}));
+
+    box->button(QMessageBox::Ok)->click();
+    QVERIFY(window.openFile({whole, dunmarrow::systemPath(whole)}));
+    QCOMPARE(fieldText(&window, Field::Name), QStringLiteral("Ann"));
 }
 
 QTEST_MAIN(DialogsTest)
