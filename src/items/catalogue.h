@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "character.h"
 #include "game.h"
 
 namespace dunmarrow {
 
-inline constexpr int kItemCodes = 128;
+// How many item codes there are: 0 to the highest a character can hold.
+inline constexpr int kItemCodes = kHighestItemCode + 1;
 
 // One item code: its name in each game and whether picking it in a game-2 slot presets the
 // slot's uses count to 255 (set) or 0 (clear).

@@ -9,6 +9,7 @@ namespace dunmarrow {
 inline constexpr int kItemSlots = 8;
 inline constexpr std::size_t kMaxNameBytes = 14;    // what a save accepts
 inline constexpr std::size_t kNameFieldBytes = 15;  // what a file can hold without terminator
+// Item codes go from 0 to this one; the catalogue (catalogue.h) names each.
 inline constexpr std::uint8_t kHighestItemCode = 127;
 
 // One character as the editor understands it, independent of the game's file layout.
