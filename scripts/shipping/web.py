@@ -13,7 +13,8 @@ import subprocess
 import sys
 from pathlib import Path
 
-from . import qtkit, steps, webfonts
+from . import notices, qtkit, steps, webfonts
+from .bom import check_bom, written_twice_alike
 from .base import (fresh_folder, output, product, Refusal, remove, removed_on_failure, ROOT, run,
                    say, source_date_epoch)
 from .debian import ensure_packages
@@ -190,12 +191,13 @@ class Page:
         kit, of Debian's emscripten or of the editor's own build the linker's map names; anything
         else stops it, as a shipped file that no part claims or a licence without its text does,
         leaving the site without notices."""
-        facts = product()
+        package = product().package
         map_path = steps.linker_map(self.folder / "build/link.map")
         out = self.folder / "notices"
         for name in ("LICENSE.txt", "THIRD-PARTY-NOTICES.txt", self.bom.name):
             remove(self.site / name)
-        claims = steps.Claims()
+        remove(out)
+        claims = notices.Claims()
         kit = f"{self.kit}/"
         linked = []
         for path in wasm_link_inputs(map_path):
@@ -204,27 +206,27 @@ class Page:
             elif path.startswith("/") and not path.startswith(f"{self.folder}/build/"):
                 # Every other file from outside the build (the build's own are named relative to
                 # it) must be a Debian package's, declared in packaging/web/runtime.json.
-                claims.debian_file(f"{facts.package}.wasm", path)
+                claims.debian_file(f"{package}.wasm", path)
         scripts = [path[len(kit):] for path in wasm_link_inputs(map_path, "em_js|em_asm")
                    if path.startswith(kit)]
-        claims.qt_contains(f"{facts.package}.wasm", linked)
-        claims.qt_part_of(f"{facts.package}.js", scripts)
+        claims.qt_contains(f"{package}.wasm", linked)
+        claims.qt_part_of(f"{package}.js", scripts)
         # The loader is the wasm platform plugin's, installed beside it; Emscripten writes the
         # program's JavaScript from its runtime (preamble.js and the libraries beside it).
         claims.qt_part_of("qtloader.js", ["plugins/platforms/qtloader.js"])
-        claims.debian_file(f"{facts.package}.js", "/usr/share/emscripten/src/preamble.js")
+        claims.debian_file(f"{package}.js", "/usr/share/emscripten/src/preamble.js")
         for copy, name in self.copies.items():
-            claims.compressed(copy, name)
+            claims.compressed_copy(copy, name)
         shutil.copy(ROOT / "LICENSE", self.site / "LICENSE.txt")
         (self.site / "LICENSE.txt").chmod(0o644)
-        notices = steps.Notices(
-            own=(f"{facts.package}.wasm", f"{facts.package}.js", "index.html", "start.js",
-                 "page.js", "page.css", "icon.png", "LICENSE.txt"),
+        page = notices.editor(
+            self.version, own=(f"{package}.wasm", f"{package}.js", "index.html", "start.js",
+                               "page.js", "page.css", "icon.png", "LICENSE.txt"),
             source_note=source_note(self.version), runtime=ROOT / "packaging/web/runtime.json",
             whole_licence="GPL-3.0-only", source_archive=self.archive)
         try:
-            self.log = steps.write_notices(self.site, out, notices, claims, self.kit, self.source,
-                                           self.version)
+            self.log = notices.write(self.site, out, page, claims,
+                                     notices.built_qt(self.kit, self.source))
         except Refusal:
             remove(self.site / "LICENSE.txt")
             raise
@@ -313,10 +315,10 @@ def ship(options, phases):
     shutil.copy(out / "notices" / page.bom.name, bom)
     with phases.phase("bill of materials"), removed_on_failure(page.zip.parent):
         say("The bill of materials")
-        steps.check_bom(bom, page.zip)
+        check_bom(bom, page.zip)
         if steps.zip_member(page.zip, f"site/{page.bom.name}") != bom.read_bytes():
             raise Refusal(f"the bill of materials beside {page.zip.name} is not the one inside it")
-        steps.written_twice_alike(page.notices, [out / "notices" / page.bom.name])
+        written_twice_alike(page.notices, [out / "notices" / page.bom.name])
     if options.test:
         with phases.phase("browser tests"):
             run(sys.executable, ROOT / "tests/web/browser_test.py", "--browser", "chromium",
