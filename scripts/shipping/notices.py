@@ -2,9 +2,10 @@
 bill): each shipped file named with the parts whose code is in it, each part with its licence,
 copyright, source and the licence's text, from facts only: the program's own (Package), Qt's from
 the kit's own bill of materials and Qt's source (QtKit, qt_components), Debian's from dpkg and the
-package's declarations (debian_components). A folder that ships a file no part claims, or names
-a licence whose text cannot be found, is refused with one line naming the cause, and nothing is
-written. SOURCE_DATE_EPOCH is the bill's time; the same inputs give the same bytes."""
+package's declarations (debian_components), and what a program's link shows (linked_files). A
+folder that ships a file no part claims, or names a licence whose text cannot be found, is
+refused with one line naming the cause, and nothing is written. SOURCE_DATE_EPOCH is the bill's
+time; the same inputs give the same bytes."""
 
 import fnmatch
 import json
@@ -112,6 +113,79 @@ class Claims:
 
     def compressed_copy(self, copy, name):
         self.compressed[copy] = name
+
+    def linked(self, program, files, kit, build):
+        """PROGRAM holds FILES, as its linker's map names them (linked_files): those of KIT as
+        Qt's, those of BUILD, the folder it was built in, as the program's own, and any other as a
+        Debian package's."""
+        qt, debian = split_linked(files, kit, build)
+        self.qt_contains(program, qt)
+        for path in debian:
+            self.debian_file(program, path)
+
+
+def split_linked(files, kit, build):
+    """FILES, real paths, as the files of KIT (by their path in it) and those of neither KIT nor
+    BUILD."""
+    kit, build = f"{Path(kit).resolve()}/", f"{Path(build).resolve()}/"
+    return ([path[len(kit):] for path in files if path.startswith(kit)],
+            [path for path in files if not path.startswith(kit) and not path.startswith(build)])
+
+
+# --- A program's link ---------------------------------------------------------------------------
+
+def linked_files(map_path, folder, sections=None):
+    """The files whose code or data a program holds, from the map its linker wrote (-Map=MAP; GNU
+    ld's or wasm-ld's): each archive (for any of its members) or object that gave the program a
+    section of some size, by its real path, sorted; with SECTIONS (a regular expression), only
+    those that gave it such a section (em_js: JavaScript that Emscripten writes into the
+    program's .js). A member of an import library is left out: it gives the program only what it
+    takes to call a library loaded when the program runs (its sections .idata$*, and a jump into
+    that library), not that library's code. A relative path is taken from FOLDER, where the
+    program was linked; the sections the linker made itself, which name no file, are left out."""
+    path = Path(map_path)
+    if not path.is_file() or path.stat().st_size == 0:
+        raise Refusal(f"No linker's map {map_path}: the notices cannot say what the program holds")
+    sections_of = {}
+    text = path.read_text(encoding="utf-8", errors="replace")
+    for source, section, size in map_sections(text, map_path):
+        if size and (sections is None or re.fullmatch(sections, section)):
+            sections_of.setdefault(source, set()).add(section)
+    return sorted({os.path.realpath(os.path.join(folder, re.sub(r"\([^()]*\)$", "", source)))
+                   for source, names in sections_of.items()
+                   if not any(name.startswith(".idata") for name in names)})
+
+
+def map_sections(text, name):
+    """The sections the linker's map NAME says each object or archive member gave the program, as
+    (file, section, size)."""
+    if re.match(r"\s*Addr\s+Off\s+Size\s+Out\s+In\s+Symbol\s*\n", text):
+        # wasm-ld: "ADDRESS OFFSET SIZE FILE:(SECTION)", in hex, the address "-" where there is
+        # none.
+        for match in re.finditer(r"^ +[-0-9a-f]+ +[0-9a-f]+ +([0-9a-f]+) +"
+                                 r"([^ \n]+\.(?:a\([^)\n]*\)|o)):\((.*)\)$", text, re.M):
+            yield match.group(2), match.group(3), int(match.group(1), 16)
+        return
+    start = text.find("Linker script and memory map")
+    if start < 0:
+        raise Refusal(f"{name} is not a map of GNU ld: it has no memory map")
+    pending = None
+    for line in text[start:].split("\n"):
+        # " .text  0xADDRESS  0xSIZE  FILE", or the section's name alone on a line when it is
+        # long, and the rest on the next one.
+        whole = re.match(r"^ (\.\S+|COMMON)\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S.*)$", line)
+        rest = re.match(r"^\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S.*)$", line) if pending else None
+        if whole:
+            section, size, source = whole.group(1), whole.group(2), whole.group(3)
+        elif rest:
+            section, size, source = pending, rest.group(1), rest.group(2)
+        else:
+            alone = re.match(r"^ (\.\S+|COMMON)$", line)
+            pending = alone.group(1) if alone else None
+            continue
+        pending = None
+        if re.search(r"\.(a|o|obj|res)(\([^()]*\))?$", source):
+            yield source, section, int(size, 16)
 
 
 # --- Writing them ----------------------------------------------------------------------------

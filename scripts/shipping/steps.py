@@ -1,7 +1,6 @@
 """The steps every package shares, each taking what it works on and returning what it made: the
-files a program holds by its linker's map, the source archive, a second build compared byte for
-byte, and the results handed back out of a fresh root (the notices and the bill of materials:
-notices.py, bom.py)."""
+source archive, a second build compared byte for byte, and the results handed back out of a fresh
+root (the notices and the bill of materials: notices.py, bom.py)."""
 
 import os
 import shutil
@@ -13,24 +12,6 @@ from pathlib import Path
 
 from . import qtkit
 from .base import fresh_folder, output, product, Refusal, remove, ROOT, run, say
-
-
-LIB = ROOT / "scripts" / "lib"
-
-
-# --- A program's link --------------------------------------------------------------------------
-
-def linker_map(map_path):
-    """The map the linker wrote of a program, which says what the program holds."""
-    if not Path(map_path).is_file() or Path(map_path).stat().st_size == 0:
-        raise Refusal(f"No linker's map {map_path}: the notices cannot say what the program holds")
-    return Path(map_path)
-
-
-def link_inputs(map_path, folder):
-    """The files whose code or data a program holds, from the map GNU ld wrote as it linked it
-    (scripts/lib/link-inputs)."""
-    return output(LIB / "link-inputs", linker_map(map_path), folder).splitlines()
 
 
 # --- The source archive ------------------------------------------------------------------------

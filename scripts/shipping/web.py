@@ -7,7 +7,6 @@ Qt's wasm platform plugin is offered under GPL-3.0-only (or a commercial licence
 a whole is under GPL-3.0-only; the editor's own code stays GPL-3.0-or-later."""
 
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -192,25 +191,18 @@ class Page:
         else stops it, as a shipped file that no part claims or a licence without its text does,
         leaving the site without notices."""
         package = product().package
-        map_path = steps.linker_map(self.folder / "build/link.map")
+        build = self.folder / "build"
+        claims = notices.Claims()
+        # Every file from outside the build must be a Debian package's, declared in
+        # packaging/web/runtime.json.
+        claims.linked(f"{package}.wasm", notices.linked_files(build / "link.map", build),
+                      self.kit, build)
+        scripts = notices.linked_files(build / "link.map", build, "em_js|em_asm")
+        claims.qt_part_of(f"{package}.js", notices.split_linked(scripts, self.kit, build)[0])
         out = self.folder / "notices"
         for name in ("LICENSE.txt", "THIRD-PARTY-NOTICES.txt", self.bom.name):
             remove(self.site / name)
         remove(out)
-        claims = notices.Claims()
-        kit = f"{self.kit}/"
-        linked = []
-        for path in wasm_link_inputs(map_path):
-            if path.startswith(kit):
-                linked.append(path[len(kit):])
-            elif path.startswith("/") and not path.startswith(f"{self.folder}/build/"):
-                # Every other file from outside the build (the build's own are named relative to
-                # it) must be a Debian package's, declared in packaging/web/runtime.json.
-                claims.debian_file(f"{package}.wasm", path)
-        scripts = [path[len(kit):] for path in wasm_link_inputs(map_path, "em_js|em_asm")
-                   if path.startswith(kit)]
-        claims.qt_contains(f"{package}.wasm", linked)
-        claims.qt_part_of(f"{package}.js", scripts)
         # The loader is the wasm platform plugin's, installed beside it; Emscripten writes the
         # program's JavaScript from its runtime (preamble.js and the libraries beside it).
         claims.qt_part_of("qtloader.js", ["plugins/platforms/qtloader.js"])
@@ -256,21 +248,6 @@ def compress(site, names):
                 raise Refusal(f"{copy.name} does not decompress to {name}")
             copies[copy.name] = name
     return copies
-
-
-def wasm_link_inputs(map_path, section=".*"):
-    """The files the linker's map says the program holds code or data of (an archive for each of
-    its members), sorted; with SECTION (a regular expression), only those that gave it such a
-    section (em_js: JavaScript that Emscripten writes into the .js)."""
-    pattern = re.compile(r"^ +[-0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +([^ ]+\.(a\([^)]*\)|o)):\((" +
-                         section + r")\)$")
-    found = set()
-    with open(map_path, encoding="utf-8", errors="replace") as f:
-        for line in f:
-            match = pattern.match(line.rstrip("\n"))
-            if match:
-                found.add(re.sub(r"\([^)]*\)$", "", match.group(1)))
-    return sorted(found)
 
 
 def ship(options, phases):

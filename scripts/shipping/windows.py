@@ -195,14 +195,10 @@ class Build:
         (packaging/windows/windows.cmake): a static library of the kit as Qt's, a file of this
         system (the C runtime, libgcc) as Debian's. The libraries it loads are not in it: their
         import libraries only give it the calls into them."""
-        program = f"{product().package}.exe"
-        kit, linked = f"{self.kit}/", []
-        for path in steps.link_inputs(self.folder / f"{product().package}.map", self.folder):
-            if path.startswith(kit):
-                linked.append(path[len(kit):])
-            elif not path.startswith(f"{self.folder}/") and path.startswith("/"):
-                claims.debian_file(program, path)
-        claims.qt_contains(program, linked)
+        package = product().package
+        claims.linked(f"{package}.exe",
+                      notices.linked_files(self.folder / f"{package}.map", self.folder),
+                      self.kit, self.folder)
 
     def write_notices(self):
         """Installs what the build packs into a folder of its own, strips it as CPack does
