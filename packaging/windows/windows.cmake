@@ -34,7 +34,7 @@ endforeach()
 # The licence, under the name a Windows user can open with a double click.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 # The notices of the parts above and the bill of materials, which scripts/windows writes into
-# notices/ for the files installed above (scripts/lib/notices) before it packs them.
+# notices/ for the files installed above (scripts/shipping/notices.py) before it packs them.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/notices/ DESTINATION . OPTIONAL)
 
 set(CPACK_GENERATOR ZIP NSIS)

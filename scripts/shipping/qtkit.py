@@ -31,10 +31,36 @@ LIST_HEADER = f"# Applied to {TREE} before this kit was built: patch, SHA-256"
 OPTIONS = "KIT-OPTIONS.txt"
 
 
+def listed_lines(path):
+    """The lines of a KIT-PATCHES.txt but its comments and blank ones, each with its number."""
+    return [(number, line) for number, line in enumerate(Path(path).read_text().splitlines(), 1)
+            if line.strip() and not line.startswith("#")]
+
+
 def entries(path):
-    """The lines of a KIT-PATCHES.txt but its comments."""
-    return [line for line in Path(path).read_text().splitlines()
-            if line and not line.startswith("#")]
+    """The lines of a KIT-PATCHES.txt but its comments and blank ones."""
+    return [line for _, line in listed_lines(path)]
+
+
+def listed_patches(path):
+    """The patches a KIT-PATCHES.txt names, in the order they were applied, as (path, SHA-256):
+    each of its lines a patch's path beside the list and its SHA-256. A line that is not stops
+    it."""
+    patches = []
+    for number, line in listed_lines(path):
+        fields = line.split()
+        if len(fields) != 2 or not re.fullmatch(r"[0-9a-f]{64}", fields[1]) \
+                or os.path.isabs(fields[0]) or ".." in fields[0].split("/"):
+            raise Refusal(f"{path}, line {number}: not a patch's path and its SHA-256")
+        patches.append((fields[0], fields[1]))
+    return patches
+
+
+def upstream_fix(path):
+    """Whether a patch, by its path as KIT-PATCHES.txt names it, is one of the fixes of Debian's
+    series taken from later Qt releases, which Debian names upstream_*: the kits carry those alone
+    of Debian's patches, the others being its packaging's."""
+    return path.startswith("debian/patches/upstream_")
 
 
 def options_of(path):
@@ -138,9 +164,9 @@ def patch_source(tree, debian_tarball, out, own_folder, own_names):
     (out / "debian").mkdir(parents=True, exist_ok=True)
     if run("tar", "-C", out, "-xJf", debian_tarball, "debian/patches", check=False) != 0:
         raise Refusal(f"Cannot unpack Debian's patches of Qt from {debian_tarball}")
-    series = (out / "debian/patches/series").read_text().splitlines()
-    applied = [f"debian/patches/{line.split()[0]}" for line in series
-               if line.split() and line.split()[0].startswith("upstream_")]
+    series = [f"debian/patches/{line.split()[0]}"
+              for line in (out / "debian/patches/series").read_text().splitlines() if line.split()]
+    applied = [name for name in series if upstream_fix(name)]
     for name in own_names:
         if not (Path(own_folder) / name).is_file():
             raise Refusal(f"The kit's own patch {name} is not in {own_folder}")

@@ -1,7 +1,6 @@
 """The steps every package shares, each taking what it works on and returning what it made: the
-notices of the parts a package ships and its bill of materials, the bill's check against the
-package and against a second writing, the source archive, a second build compared byte for
-byte, and the results handed back out of a fresh root."""
+source archive, a second build compared byte for byte, and the results handed back out of a fresh
+root (the notices and the bill of materials: notices.py, bom.py)."""
 
 import os
 import shutil
@@ -13,116 +12,6 @@ from pathlib import Path
 
 from . import qtkit
 from .base import fresh_folder, output, product, Refusal, remove, ROOT, run, say
-
-
-LIB = ROOT / "scripts" / "lib"
-
-
-# --- Notices and the bill of materials -------------------------------------------------------
-
-class Claims:
-    """What a package's files hold besides the editor's own code, as the notices are told it
-    (scripts/lib/notices), in the order it was found: Qt's libraries and objects linked into a
-    file, pieces of a Qt module, files of this system a shipped file is a copy of or was linked
-    with, and files of the package that are not in its folder (the installer itself, what it
-    writes)."""
-
-    def __init__(self):
-        self.arguments = []
-
-    def qt_contains(self, name, paths):
-        if paths:
-            self.arguments += ["--qt-contains", f"{name}={','.join(paths)}"]
-
-    def qt_part_of(self, name, paths):
-        if paths:
-            self.arguments += ["--qt-part-of", f"{name}={','.join(paths)}"]
-
-    def debian_file(self, name, path):
-        self.arguments += ["--debian-file", f"{name}={path}"]
-
-    def outside(self, name, what):
-        self.arguments += ["--outside", f"{name}={what}"]
-
-    def compressed(self, copy, name):
-        self.arguments += ["--compressed", f"{copy}={name}"]
-
-    def copy(self):
-        again = Claims()
-        again.arguments = list(self.arguments)
-        return again
-
-
-@dataclass(frozen=True)
-class Notices:
-    """What a package's notices say of the package as a whole."""
-    own: tuple  # the editor's own files in the package
-    source_note: str
-    runtime: Path  # the declarations of the Debian packages' files it ships
-    whole_licence: str = None  # where a part allows less than the editor's own licence
-    source_archive: str = None  # a shipped file that holds the package's source
-
-
-LICENCE = "GPL-3.0-or-later"
-
-
-def write_notices(stage, out, notices, claims, kit, source, version):
-    """THIRD-PARTY-NOTICES.txt and the bill of materials of the files in STAGE, into OUT; returns
-    what they name (one line a part). A file that no part claims or a licence without its text
-    stops it with the notices' own message, and nothing is left in OUT."""
-    facts = product()
-    remove(out)
-    argv = [LIB / "notices", "--folder", stage, "--out", out,
-            "--name", facts.name, "--bom-name", facts.package, "--version", version,
-            "--licence", LICENCE, "--supplier", facts.vendor]
-    if notices.whole_licence:
-        argv += ["--whole-licence", notices.whole_licence]
-    for name in notices.own:
-        argv += ["--own", name]
-    argv += ["--source-note", notices.source_note]
-    if notices.source_archive:
-        argv += ["--source-archive", notices.source_archive]
-    argv += ["--qt-kit", kit, "--qt-source", source.tree, "--qt-source-version",
-             qtkit.QT_SOURCE_VERSION, "--qt-patches", source.patches,
-             "--debian-runtime", notices.runtime, *claims.arguments]
-    result = subprocess.run([str(a) for a in argv], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            text=True)
-    if result.returncode != 0:
-        remove(out)
-        raise Refusal(result.stderr.strip() or "the notices could not be written")
-    return result.stdout
-
-
-def check_bom(bom, package):
-    """The bill is valid CycloneDX 1.6 and lists every file of PACKAGE (a zip or a folder) with
-    its checksum (scripts/lib/check-bom)."""
-    if run(LIB / "check-bom", bom, package, check=False) != 0:
-        raise Refusal(f"the bill of materials {Path(bom).name} does not describe "
-                      f"{Path(package).name}")
-
-
-def written_twice_alike(write, boms):
-    """The bills come out the same bytes when written a second time: WRITE() writes them again at
-    the paths BOMS."""
-    first = [Path(bom).read_bytes() for bom in boms]
-    write()
-    for bom, before in zip(boms, first):
-        if Path(bom).read_bytes() != before:
-            raise Refusal(f"the bill of materials {bom} differs when written twice")
-    say("  written twice, the same bytes")
-
-
-def linker_map(map_path):
-    """The map the linker wrote of a program, which says what the program holds."""
-    if not Path(map_path).is_file() or Path(map_path).stat().st_size == 0:
-        raise Refusal(f"No linker's map {map_path}: the notices cannot say what the program holds")
-    return Path(map_path)
-
-
-def link_inputs(map_path, folder):
-    """The files whose code or data a program holds, from the map GNU ld wrote as it linked it
-    (scripts/lib/link-inputs)."""
-    return output(LIB / "link-inputs", linker_map(map_path), folder).splitlines()
 
 
 # --- The source archive ------------------------------------------------------------------------

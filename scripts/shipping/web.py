@@ -7,13 +7,13 @@ Qt's wasm platform plugin is offered under GPL-3.0-only (or a commercial licence
 a whole is under GPL-3.0-only; the editor's own code stays GPL-3.0-or-later."""
 
 import os
-import re
 import shutil
 import subprocess
 import sys
 from pathlib import Path
 
-from . import qtkit, steps, webfonts
+from . import notices, qtkit, steps, webfonts
+from .bom import check_bom, written_twice_alike
 from .base import (fresh_folder, output, product, Refusal, remove, removed_on_failure, ROOT, run,
                    say, source_date_epoch)
 from .debian import ensure_packages
@@ -190,41 +190,35 @@ class Page:
         kit, of Debian's emscripten or of the editor's own build the linker's map names; anything
         else stops it, as a shipped file that no part claims or a licence without its text does,
         leaving the site without notices."""
-        facts = product()
-        map_path = steps.linker_map(self.folder / "build/link.map")
+        package = product().package
+        build = self.folder / "build"
+        claims = notices.Claims()
+        # Every file from outside the build must be a Debian package's, declared in
+        # packaging/web/runtime.json.
+        claims.linked(f"{package}.wasm", notices.linked_files(build / "link.map", build),
+                      self.kit, build)
+        scripts = notices.linked_files(build / "link.map", build, "em_js|em_asm")
+        claims.qt_part_of(f"{package}.js", notices.split_linked(scripts, self.kit, build)[0])
         out = self.folder / "notices"
         for name in ("LICENSE.txt", "THIRD-PARTY-NOTICES.txt", self.bom.name):
             remove(self.site / name)
-        claims = steps.Claims()
-        kit = f"{self.kit}/"
-        linked = []
-        for path in wasm_link_inputs(map_path):
-            if path.startswith(kit):
-                linked.append(path[len(kit):])
-            elif path.startswith("/") and not path.startswith(f"{self.folder}/build/"):
-                # Every other file from outside the build (the build's own are named relative to
-                # it) must be a Debian package's, declared in packaging/web/runtime.json.
-                claims.debian_file(f"{facts.package}.wasm", path)
-        scripts = [path[len(kit):] for path in wasm_link_inputs(map_path, "em_js|em_asm")
-                   if path.startswith(kit)]
-        claims.qt_contains(f"{facts.package}.wasm", linked)
-        claims.qt_part_of(f"{facts.package}.js", scripts)
+        remove(out)
         # The loader is the wasm platform plugin's, installed beside it; Emscripten writes the
         # program's JavaScript from its runtime (preamble.js and the libraries beside it).
         claims.qt_part_of("qtloader.js", ["plugins/platforms/qtloader.js"])
-        claims.debian_file(f"{facts.package}.js", "/usr/share/emscripten/src/preamble.js")
+        claims.debian_file(f"{package}.js", "/usr/share/emscripten/src/preamble.js")
         for copy, name in self.copies.items():
-            claims.compressed(copy, name)
+            claims.compressed_copy(copy, name)
         shutil.copy(ROOT / "LICENSE", self.site / "LICENSE.txt")
         (self.site / "LICENSE.txt").chmod(0o644)
-        notices = steps.Notices(
-            own=(f"{facts.package}.wasm", f"{facts.package}.js", "index.html", "start.js",
-                 "page.js", "page.css", "icon.png", "LICENSE.txt"),
+        page = notices.editor(
+            self.version, own=(f"{package}.wasm", f"{package}.js", "index.html", "start.js",
+                               "page.js", "page.css", "icon.png", "LICENSE.txt"),
             source_note=source_note(self.version), runtime=ROOT / "packaging/web/runtime.json",
             whole_licence="GPL-3.0-only", source_archive=self.archive)
         try:
-            self.log = steps.write_notices(self.site, out, notices, claims, self.kit, self.source,
-                                           self.version)
+            self.log = notices.write(self.site, out, page, claims,
+                                     notices.built_qt(self.kit, self.source))
         except Refusal:
             remove(self.site / "LICENSE.txt")
             raise
@@ -254,21 +248,6 @@ def compress(site, names):
                 raise Refusal(f"{copy.name} does not decompress to {name}")
             copies[copy.name] = name
     return copies
-
-
-def wasm_link_inputs(map_path, section=".*"):
-    """The files the linker's map says the program holds code or data of (an archive for each of
-    its members), sorted; with SECTION (a regular expression), only those that gave it such a
-    section (em_js: JavaScript that Emscripten writes into the .js)."""
-    pattern = re.compile(r"^ +[-0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +([^ ]+\.(a\([^)]*\)|o)):\((" +
-                         section + r")\)$")
-    found = set()
-    with open(map_path, encoding="utf-8", errors="replace") as f:
-        for line in f:
-            match = pattern.match(line.rstrip("\n"))
-            if match:
-                found.add(re.sub(r"\([^)]*\)$", "", match.group(1)))
-    return sorted(found)
 
 
 def ship(options, phases):
@@ -313,10 +292,10 @@ def ship(options, phases):
     shutil.copy(out / "notices" / page.bom.name, bom)
     with phases.phase("bill of materials"), removed_on_failure(page.zip.parent):
         say("The bill of materials")
-        steps.check_bom(bom, page.zip)
+        check_bom(bom, page.zip)
         if steps.zip_member(page.zip, f"site/{page.bom.name}") != bom.read_bytes():
             raise Refusal(f"the bill of materials beside {page.zip.name} is not the one inside it")
-        steps.written_twice_alike(page.notices, [out / "notices" / page.bom.name])
+        written_twice_alike(page.notices, [out / "notices" / page.bom.name])
     if options.test:
         with phases.phase("browser tests"):
             run(sys.executable, ROOT / "tests/web/browser_test.py", "--browser", "chromium",

@@ -24,7 +24,8 @@ import shutil
 import subprocess
 from pathlib import Path
 
-from . import qtkit, steps
+from . import notices, qtkit, steps
+from .bom import check_bom, written_twice_alike
 from .base import (fresh_folder, output, product, Refusal, remove, removed_on_failure, ROOT, run,
                    say, sha256, source_date_epoch)
 from .debian import ensure_packages
@@ -194,14 +195,10 @@ class Build:
         (packaging/windows/windows.cmake): a static library of the kit as Qt's, a file of this
         system (the C runtime, libgcc) as Debian's. The libraries it loads are not in it: their
         import libraries only give it the calls into them."""
-        program = f"{product().package}.exe"
-        kit, linked = f"{self.kit}/", []
-        for path in steps.link_inputs(self.folder / f"{product().package}.map", self.folder):
-            if path.startswith(kit):
-                linked.append(path[len(kit):])
-            elif not path.startswith(f"{self.folder}/") and path.startswith("/"):
-                claims.debian_file(program, path)
-        claims.qt_contains(program, linked)
+        package = product().package
+        claims.linked(f"{package}.exe",
+                      notices.linked_files(self.folder / f"{package}.map", self.folder),
+                      self.kit, self.folder)
 
     def write_notices(self):
         """Installs what the build packs into a folder of its own, strips it as CPack does
@@ -213,7 +210,7 @@ class Build:
         stage = self.folder / "notices-stage"
         for name in ("notices", "notices-installer", "notices-stage"):
             remove(self.folder / name)
-        claims = steps.Claims()
+        claims = notices.Claims()
         self.program_claims(claims)
         try:
             run("cmake", "--install", self.folder, "--prefix", stage, quiet=True)
@@ -228,17 +225,17 @@ class Build:
                                if p.is_file() and p.suffix.lower() in (".exe", ".dll")):
                 if holds_crt(stage / file):
                     claims.debian_file(file, crt)
-            notices = steps.Notices(own=(f"{facts.package}.exe", "LICENSE.txt"),
+            editor = notices.editor(version, own=(f"{facts.package}.exe", "LICENSE.txt"),
                                     source_note=source_note(version),
                                     runtime=ROOT / "packaging/windows/runtime.json")
-            zip_log = steps.write_notices(stage, self.folder / "notices", notices, claims,
-                                          self.kit, self.source, version)
+            qt = notices.built_qt(self.kit, self.source)
+            zip_log = notices.write(stage, self.folder / "notices", editor, claims, qt)
             # The installer holds the same files, its own code, and writes the uninstaller.
             installer = f"{facts.package}-{version}-windows-x64.exe"
-            claims.outside(installer, "the installer itself: NSIS's stub, the plug-ins its script "
-                                      "calls and the files above, compressed")
-            claims.outside("Uninstall.exe", "written by the installer when it installs: NSIS's "
-                                            "stub with the uninstaller's script")
+            claims.outside_file(installer, "the installer itself: NSIS's stub, the plug-ins its "
+                                           "script calls and the files above, compressed")
+            claims.outside_file("Uninstall.exe", "written by the installer when it installs: "
+                                                 "NSIS's stub with the uninstaller's script")
             claims.debian_file(installer, NSIS_STUB)
             claims.debian_file("Uninstall.exe", NSIS_STUB)
             for owner, plugins in ((installer, INSTALLER_PLUGINS),
@@ -248,8 +245,8 @@ class Build:
                     if holds_crt(NSIS_PLUGINS / plugin):
                         claims.debian_file(owner, crt)
             with removed_on_failure(self.folder / "notices"):
-                installer_log = steps.write_notices(stage, self.folder / "notices-installer",
-                                                    notices, claims, self.kit, self.source, version)
+                installer_log = notices.write(stage, self.folder / "notices-installer", editor,
+                                              claims, qt)
         finally:
             remove(stage)
         return zip_log, installer_log
@@ -604,7 +601,7 @@ class Checks:
                     raise Refusal(f"the installer's {name} is not the one written for it")
             elif (self.app / name).read_bytes() != (installed / name).read_bytes():
                 raise Refusal(f"the zip's {name} and the installer's differ")
-        steps.check_bom(f"{self.installer}.cdx.json", installed)
+        check_bom(f"{self.installer}.cdx.json", installed)
         self.imports(installed)
         check_gui_programs(installed, self.installer)
         self.start_from(installed)
@@ -757,13 +754,13 @@ def check_boms(build, zip_path, installer):
     against the files the installer installs); both come out the same bytes when written a
     second time."""
     package = product().package
-    steps.check_bom(f"{zip_path}.cdx.json", zip_path)
+    check_bom(f"{zip_path}.cdx.json", zip_path)
     written = build.folder / "notices-installer" / f"{package}.cdx.json"
     if Path(f"{installer}.cdx.json").read_bytes() != written.read_bytes():
         raise Refusal("the installer's bill of materials is not the one written for it")
-    steps.written_twice_alike(build.write_notices,
-                              [build.folder / name / f"{package}.cdx.json"
-                               for name in ("notices", "notices-installer")])
+    written_twice_alike(build.write_notices,
+                        [build.folder / name / f"{package}.cdx.json"
+                         for name in ("notices", "notices-installer")])
 
 
 def second_build(kit, source, zip_path):

@@ -1,74 +1,29 @@
-#!/usr/bin/python3
-"""Writes the third-party notices and the bill of materials of a package's folder, and refuses a
-folder that ships a file no component claims or names a licence whose text it cannot find.
+"""The third-party notices of a package's folder and its bill of materials (bom.py writes the
+bill): each shipped file named with the parts whose code is in it, each part with its licence,
+copyright, source and the licence's text, from facts only: the program's own (Package), Qt's from
+the kit's own bill of materials and Qt's source (QtKit, qt_components), Debian's from dpkg and the
+package's declarations (debian_components), and what a program's link shows (linked_files). A
+folder that ships a file no part claims, or names a licence whose text cannot be found, is
+refused with one line naming the cause, and nothing is written. SOURCE_DATE_EPOCH is the bill's
+time; the same inputs give the same bytes."""
 
-Usage: scripts/lib/notices --folder STAGE --out OUT --name NAME --version VERSION
-           --licence EXPRESSION [--whole-licence EXPRESSION] --supplier SUPPLIER --own PATH...
-           --source-note TEXT [--source-archive PATH]
-           [--qt-kit KIT --qt-source QTSOURCE [--qt-source-version VERSION]
-            [--qt-patches PATCHES]] [--qt-contains FILE=KITPATH[,KITPATH...]]...
-           [--qt-part-of FILE=KITPATH[,KITPATH...]]...
-           [--debian-runtime DECLARATIONS --debian-file FILE=PATH...]
-           [--outside FILE=WHAT]... [--compressed COPY=FILE]...
-
-STAGE is the folder as it is packed (every file in it is shipped). OUT receives
-THIRD-PARTY-NOTICES.txt and NAME.cdx.json (CycloneDX 1.6), which the package then carries beside
-the others. --outside names a file of the package that is not in STAGE: the package itself when it
-is a program (an installer), or what it writes when it runs (an uninstaller); it is claimed as any
-other, and the bill lists it without a checksum, saying WHAT it is. --compressed names a shipped
-file that is another shipped file compressed (a web server sends it in FILE's place): it is in
-every component FILE is in. The components come from facts only:
- - the program itself: --name, --version, --licence, --supplier and the files --own names;
-   --whole-licence is the licence the package as a whole is conveyed under, where a part allows
-   less than the program's own licence does: the bill then gives it to the package and the
-   program's own licence to a component of the program's own files; --source-archive is a
-   shipped file that holds the package's source, the package's own as its notices are;
- - Qt: the kit's own SPDX bill of materials (KIT/sbom/*.spdx) says which module each library or
-   plugin of the kit is, which third-party code each module holds and which sources each library
-   was built from; the qt_attribution.json files of Qt's source (QTSOURCE) give each part's
-   copyright and licence files, and QTSOURCE's LICENSES/ the licence texts. A file holds the
-   code of its own module and what that module is built with that has no library of its own:
-   not the modules it loads, nor the parts of Qt's build settings (QtKit.parts_in). A kit's
-   bin/X ships as X, its plugins/K/X as K/X; --qt-contains names a program linked with a static
-   kit's libraries and objects (what its link shows): each brings its module and the
-   third-party code built into that module, but no other module, which has a library of its own;
-   --qt-part-of names a file that holds a piece of a module itself (its JavaScript, a script
-   installed beside its library), and so that module alone. VERSION is Debian's version of the
-   qt6-base source package; PATCHES is a folder with KIT-PATCHES.txt, the list of the patches
-   applied to Qt's source before the kit was built (each one's path in PATCHES and SHA-256), and
-   each of those patches: the notices name each patch and the files it changes, the bill gives
-   Qt's components their pedigree (the patches that change their files, and what they resolve);
- - Debian's packages: --debian-file names a shipped file and the file of this system it is a
-   copy of, or that it was linked with (a program may name several); dpkg tells the package, its
-   version and maintainer, and /usr/share/doc/PKG/copyright is the notice, shown once for all
-   the package's components; the source is the package's source package or, when the package
-   was built using others' code (Built-Using), those. DECLARATIONS (JSON) gives each such file's
-   components and licence expressions, which Debian's copyright files do not say per file: every
-   declaration whose "files" patterns match the shipped file and, if it has "from", whose
-   patterns match the system file's name. Its "texts_in_copyright" names where the copyright
-   file holds a licence's text, "texts_in_package" another package's copyright file that holds
-   it (package, first line); "copyright" and "notice" give a part that the copyright file does
-   not mention its own copyright lines and licence statement, "source_path" where in the source
-   package it is; "why" is a note for the reader.
-SOURCE_DATE_EPOCH is the bill's time. The same inputs give the same bytes.
-A folder that cannot be described stops with one line on standard error, naming the cause, and
-exit status 1; nothing is written then.
-"""
-
-import argparse
 import fnmatch
-import hashlib
 import json
 import os
 import re
 import subprocess
-import sys
 import textwrap
-import uuid
+from dataclasses import dataclass
+from pathlib import Path
 from urllib.parse import quote
-from datetime import datetime, timezone
+
+from . import qtkit
+from .base import product, Refusal, sha256
+from .bom import cyclonedx, package_files
 
 NOTICES = "THIRD-PARTY-NOTICES.txt"
+# The editor's own licence.
+LICENCE = "GPL-3.0-or-later"
 # Debian's texts of the common licences, by SPDX identifier.
 COMMON_LICENCES = {
     "Apache-2.0": "Apache-2.0",
@@ -86,8 +41,261 @@ COMMON_LICENCES = {
 COMMON_LICENCES_DIR = "/usr/share/common-licenses"
 
 
-class Refusal(Exception):
-    pass
+# --- What is written of, and what the package's files hold -----------------------------------
+
+@dataclass(frozen=True)
+class Package:
+    """What a package's notices say of the package as a whole. Where a part allows less than the
+    program's own licence does, the package as a whole is under a licence of its own: the bill
+    then gives that to the package, and the program's own licence to a component of the
+    program's own files. A shipped file may hold the package's source, the package's own as its
+    notices are."""
+    name: str
+    bom_name: str  # the bill is BOM_NAME.cdx.json
+    version: str
+    licence: str
+    supplier: str
+    own: tuple  # the program's own files in the package
+    source_note: str
+    runtime: Path = None  # the declarations of the Debian packages' files it ships
+    whole_licence: str = None  # where a part allows less than the program's own licence
+    source_archive: str = None  # a shipped file that holds the package's source
+
+
+def editor(version, own, source_note, runtime, whole_licence=None, source_archive=None):
+    """The editor's package of VERSION: its name, bill and supplier as the top CMakeLists.txt
+    sets them, under the editor's own licence."""
+    facts = product()
+    return Package(facts.name, facts.package, version, LICENCE, facts.vendor, tuple(own),
+                   source_note, runtime, whole_licence, source_archive)
+
+
+@dataclass(frozen=True)
+class Qt:
+    """The Qt kit a package ships parts of, the source it was built from (its qt_attribution.json
+    files and LICENSES/), the folder with KIT-PATCHES.txt and the patches applied to that source,
+    and Debian's version of the qt6-base source package."""
+    kit: Path
+    source: Path
+    patches: Path = None
+    source_version: str = None
+
+
+def built_qt(kit, source):
+    """Qt as KIT, built from SOURCE (qtkit.QtSource), has it."""
+    return Qt(kit, source.tree, source.patches, qtkit.QT_SOURCE_VERSION)
+
+
+class Claims:
+    """What a package's files hold besides the program's own code, as the steps find it: Qt's
+    libraries and objects linked into a file, pieces of a Qt module, files of this system a
+    shipped file is a copy of or was linked with, files of the package that are not in its
+    folder (the installer itself, what it writes), and shipped files that are others
+    compressed."""
+
+    def __init__(self):
+        self.qt = []  # (shipped file, kit path, "linked" or "part")
+        self.debian = []  # (shipped file, path on this system)
+        self.outside = {}  # name: what it is
+        self.compressed = {}  # copy: the shipped file it is compressed
+
+    def qt_contains(self, name, paths):
+        self.qt += [(name, str(path), "linked") for path in paths]
+
+    def qt_part_of(self, name, paths):
+        self.qt += [(name, str(path), "part") for path in paths]
+
+    def debian_file(self, name, path):
+        self.debian.append((name, str(path)))
+
+    def outside_file(self, name, what):
+        self.outside[name] = what
+
+    def compressed_copy(self, copy, name):
+        self.compressed[copy] = name
+
+    def linked(self, program, files, kit, build):
+        """PROGRAM holds FILES, as its linker's map names them (linked_files): those of KIT as
+        Qt's, those of BUILD, the folder it was built in, as the program's own, and any other as a
+        Debian package's."""
+        qt, debian = split_linked(files, kit, build)
+        self.qt_contains(program, qt)
+        for path in debian:
+            self.debian_file(program, path)
+
+
+def split_linked(files, kit, build):
+    """FILES, real paths, as the files of KIT (by their path in it) and those of neither KIT nor
+    BUILD."""
+    kit, build = f"{Path(kit).resolve()}/", f"{Path(build).resolve()}/"
+    return ([path[len(kit):] for path in files if path.startswith(kit)],
+            [path for path in files if not path.startswith(kit) and not path.startswith(build)])
+
+
+# --- A program's link ---------------------------------------------------------------------------
+
+def linked_files(map_path, folder, sections=None):
+    """The files whose code or data a program holds, from the map its linker wrote (-Map=MAP; GNU
+    ld's or wasm-ld's): each archive (for any of its members) or object that gave the program a
+    section of some size, by its real path, sorted; with SECTIONS (a regular expression), only
+    those that gave it such a section (em_js: JavaScript that Emscripten writes into the
+    program's .js). A member of an import library is left out: it gives the program only what it
+    takes to call a library loaded when the program runs (its sections .idata$*, and a jump into
+    that library), not that library's code. A relative path is taken from FOLDER, where the
+    program was linked; the sections the linker made itself, which name no file, are left out."""
+    path = Path(map_path)
+    if not path.is_file() or path.stat().st_size == 0:
+        raise Refusal(f"No linker's map {map_path}: the notices cannot say what the program holds")
+    sections_of = {}
+    text = path.read_text(encoding="utf-8", errors="replace")
+    for source, section, size in map_sections(text, map_path):
+        if size and (sections is None or re.fullmatch(sections, section)):
+            sections_of.setdefault(source, set()).add(section)
+    return sorted({os.path.realpath(os.path.join(folder, re.sub(r"\([^()]*\)$", "", source)))
+                   for source, names in sections_of.items()
+                   if not any(name.startswith(".idata") for name in names)})
+
+
+def map_sections(text, name):
+    """The sections the linker's map NAME says each object or archive member gave the program, as
+    (file, section, size)."""
+    if re.match(r"\s*Addr\s+Off\s+Size\s+Out\s+In\s+Symbol\s*\n", text):
+        # wasm-ld: "ADDRESS OFFSET SIZE FILE:(SECTION)", in hex, the address "-" where there is
+        # none.
+        for match in re.finditer(r"^ +[-0-9a-f]+ +[0-9a-f]+ +([0-9a-f]+) +"
+                                 r"([^ \n]+\.(?:a\([^)\n]*\)|o)):\((.*)\)$", text, re.M):
+            yield match.group(2), match.group(3), int(match.group(1), 16)
+        return
+    start = text.find("Linker script and memory map")
+    if start < 0:
+        raise Refusal(f"{name} is not a map of GNU ld: it has no memory map")
+    pending = None
+    for line in text[start:].split("\n"):
+        # " .text  0xADDRESS  0xSIZE  FILE", or the section's name alone on a line when it is
+        # long, and the rest on the next one.
+        whole = re.match(r"^ (\.\S+|COMMON)\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S.*)$", line)
+        rest = re.match(r"^\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S.*)$", line) if pending else None
+        if whole:
+            section, size, source = whole.group(1), whole.group(2), whole.group(3)
+        elif rest:
+            section, size, source = pending, rest.group(1), rest.group(2)
+        else:
+            alone = re.match(r"^ (\.\S+|COMMON)$", line)
+            pending = alone.group(1) if alone else None
+            continue
+        pending = None
+        if re.search(r"\.(a|o|obj|res)(\([^()]*\))?$", source):
+            yield source, section, int(size, 16)
+
+
+# --- Writing them ----------------------------------------------------------------------------
+
+def write(folder, out, package, claims, qt=None):
+    """THIRD-PARTY-NOTICES.txt and PACKAGE.bom_name.cdx.json of the files in FOLDER (every one of
+    them is shipped), into OUT, the bill's time SOURCE_DATE_EPOCH; returns what they name, one
+    line a part. CLAIMS says what the files hold besides the program's own code; QT is the Qt
+    the package ships parts of. A folder that cannot be described is refused with one line naming
+    the cause, and nothing is written."""
+    try:
+        return write_them(folder, out, package, claims, qt)
+    except Refusal as refusal:
+        raise Refusal(f"notices: {refusal}") from None
+
+
+def write_them(folder, out, package, claims, qt):
+    epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
+    hashes = package_files(folder)
+    files = sorted(hashes)
+    bom_file = package.bom_name + ".cdx.json"
+    for made in (NOTICES, bom_file):
+        if made in files:
+            raise Refusal(f"{folder} already holds {made}")
+    own = [f for f in package.own if f in files]
+    for missing in sorted(set(package.own) - set(files)):
+        raise Refusal(f"the package lacks {missing}, the program's own file")
+    archive = [package.source_archive] if package.source_archive else []
+    if archive and archive[0] not in files:
+        raise Refusal(f"the package lacks {archive[0]}, its source archive")
+
+    # Files of the package that are not in the folder: the package itself when it is a program
+    # (an installer), and what it writes when it runs (its uninstaller).
+    outside = dict(claims.outside)
+    for name in outside:
+        if name in files:
+            raise Refusal(f"{name} is in {folder}, not outside it")
+
+    # Files that are another shipped file compressed: they hold what it holds.
+    compressed = dict(claims.compressed)
+    for copy, original in sorted(compressed.items()):
+        if copy not in files:
+            raise Refusal(f"the package lacks {copy}, a compressed {original}")
+        if original not in files:
+            raise Refusal(f"{copy} is a compressed {original}, which the package lacks")
+    own += [copy for copy, original in sorted(compressed.items()) if original in own]
+
+    kit = QtKit(qt.kit, qt.source) if qt else None
+    patches = read_patches(qt.patches) if qt and qt.patches else []
+    source_version = qt.source_version if qt else None
+    qt_claims = list(claims.qt)
+    # A library of the kit that a file is a copy of (the kit's bin/X ships as X, its plugins/K/X
+    # as K/X); it may be named as made with files of this system too (the C runtime linked into
+    # it).
+    for path in files:
+        if path in own + archive or path in compressed or path in {c[0] for c in qt_claims}:
+            continue
+        if kit is not None:
+            kit_path = path if path.startswith("bin/") else None
+            for candidate in ("bin/" + path, "plugins/" + path):
+                if "./" + candidate in kit.files:
+                    kit_path = candidate
+            if kit_path:
+                qt_claims.append((path, kit_path, "copy"))
+
+    components = qt_components(kit, qt_claims) if kit else []
+    if package.runtime:
+        components += debian_components(package.runtime, claims.debian)
+    for component in components:
+        component["files"] += [copy for copy, original in sorted(compressed.items())
+                               if original in component["files"]]
+    claimed = set(own + archive)
+    for component in components:
+        claimed.update(component["files"])
+    unclaimed = [f for f in files + sorted(outside) if f not in claimed]
+    if unclaimed:
+        raise Refusal(f"no component claims {', '.join(unclaimed)}: name its part and licence "
+                      f"before shipping it")
+    debian_qt = "Debian's source package qt6-base" + (
+        f" {source_version}" if source_version else "")
+    for component in components:
+        if component["source"] == "qt":
+            component["source_text"] = f"Qt {kit.qt.get('PackageVersion')}: {debian_qt}" + (
+                ", with the patches listed at the top applied" if patches else "") + \
+                ", in the corresponding source (above)"
+            component["pedigree"] = pedigree(kit, component, patches, source_version)
+        else:
+            component["source_text"] = component["source"]
+    components.sort(key=lambda c: (c["name"].lower(), c["ref"]))
+
+    own_texts = {}
+    if "LICENSE.txt" in own:
+        for licence in licence_ids(package.licence):
+            own_texts[licence] = "The text is in LICENSE.txt."
+    program = {"name": package.name, "version": package.version, "licence": package.licence,
+               "whole_licence": package.whole_licence, "supplier": package.supplier,
+               "files": own + archive + [NOTICES], "own": own}
+    texts = licence_texts(components + [dict(program, texts={})] + (
+        [dict(program, licence=package.whole_licence, texts={})] if package.whole_licence
+        else []), own_texts, kit)
+
+    changes = patches_text(kit, patches, source_version) if patches else []
+    notices = notices_text(program, components, texts, package.source_note, changes)
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, NOTICES), "w", encoding="utf-8", newline="\r\n") as f:
+        f.write(notices)
+    hashes[NOTICES] = sha256(os.path.join(out, NOTICES))
+    with open(os.path.join(out, bom_file), "w", encoding="utf-8") as f:
+        f.write(cyclonedx(program, components, hashes, outside, epoch))
+    return "".join(f"  {c['name']} {c['version']}: {c['licence']}\n" for c in components)
 
 
 def licence_ids(expression):
@@ -96,30 +304,12 @@ def licence_ids(expression):
     return [w for w in words if w not in ("AND", "OR", "WITH")]
 
 
-def sha256(path):
-    digest = hashlib.sha256()
-    with open(path, "rb") as f:
-        for block in iter(lambda: f.read(1 << 20), b""):
-            digest.update(block)
-    return digest.hexdigest()
-
-
 def read_text(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         return f.read()
 
 
-def shipped_files(folder):
-    files = []
-    for top, dirs, names in os.walk(folder):
-        dirs.sort()
-        for name in names:
-            files.append(os.path.relpath(os.path.join(top, name), folder).replace(os.sep, "/"))
-    return sorted(files)
-
-
 # --- Qt's bill of materials (SPDX 2.3 tag-value) --------------------------------------------
-
 
 def read_spdx_tag_value(path):
     """Packages and files of an SPDX tag-value document: {spdx_id: fields}, the relationships
@@ -198,6 +388,11 @@ BUILT_ONLY_WHEN = {
 
 
 class QtKit:
+    """Qt as the kit's own SPDX bill of materials (KIT/sbom/*.spdx) describes it: which module each
+    library or plugin of the kit is, which third-party code each module holds and which sources
+    each library was built from; the qt_attribution.json files of Qt's source give each part's
+    copyright and licence files, and its LICENSES/ the licence texts."""
+
     def __init__(self, kit, source):
         boms = sorted(f for f in os.listdir(os.path.join(kit, "sbom")) if f.endswith(".spdx")) \
             if os.path.isdir(os.path.join(kit, "sbom")) else []
@@ -247,7 +442,6 @@ class QtKit:
                                          read_text(os.path.join(modules, pri)), re.M):
                     for name in match.group(2).split():
                         self.features.setdefault(name, match.group(1) == "enabled")
-        self.patches = None
 
     def module_of(self, kit_path):
         file_id = self.files.get("./" + kit_path)
@@ -374,13 +568,12 @@ class QtKit:
         return seen
 
     def attribution(self, package):
-        """The qt_attribution.json entry a package of the bill was made from, or None."""
-        comment = package.get("PackageComment", "")
-        where = re.search(r"/src_dir/qtbase/(\S+qt_attribution\.json)\s+Entry index: (\d+)",
-                          comment)
-        if not where:
+        """The qt_attribution.json entry a package of the bill was made from, and the folder it
+        is in; or None, None."""
+        where = self.entry_of(package.get("id"))
+        if where is None:
             return None, None
-        relative, index = where.group(1), int(where.group(2))
+        relative, index = where
         path = os.path.join(self.source, relative)
         if not os.path.isfile(path):
             raise Refusal(f"Qt's source lacks the attribution {relative} that the kit's bill names")
@@ -396,10 +589,6 @@ class QtKit:
 
 
 # --- The changes made to Qt's source -------------------------------------------------------
-
-
-PATCH_LIST = "KIT-PATCHES.txt"
-
 
 def changed_files(diff):
     """The files a patch (applied with patch -p1) changes, in its order: from its "+++ b/PATH"
@@ -420,35 +609,23 @@ def changed_files(diff):
 
 def read_patches(folder):
     """The patches applied to Qt's source before the kit was built, in that order: FOLDER's
-    KIT-PATCHES.txt names each (its path in FOLDER and its SHA-256, one a line; lines that
-    begin with # are comments), and FOLDER holds each. A patch that is not there or is not the
-    one named (its SHA-256 differs) stops it."""
-    listing = os.path.join(folder, PATCH_LIST)
+    KIT-PATCHES.txt names each (qtkit.listed_patches), and FOLDER holds each. A patch that is not
+    there or is not the one named (its SHA-256 differs) stops it."""
+    listing = os.path.join(folder, qtkit.LIST)
     if not os.path.isfile(listing):
-        raise Refusal(f"{folder} has no {PATCH_LIST}, "
+        raise Refusal(f"{folder} has no {qtkit.LIST}, "
                       "the list of the patches applied to Qt's source")
     patches = []
-    for number, line in enumerate(read_text(listing).splitlines(), 1):
-        if not line.strip() or line.startswith("#"):
-            continue
-        fields = line.split()
-        if len(fields) != 2 or not re.fullmatch(r"[0-9a-f]{64}", fields[1]) \
-                or os.path.isabs(fields[0]) or ".." in fields[0].split("/"):
-            raise Refusal(f"{listing}, line {number}: not a patch's path and its SHA-256")
-        path, digest = fields
-        full = os.path.join(folder, path)
+    for path, digest in qtkit.listed_patches(listing):
+        full, name = os.path.join(folder, path), os.path.basename(path)
         if not os.path.isfile(full):
-            raise Refusal(f"{folder} lacks {path}, a patch that {PATCH_LIST} names")
+            raise Refusal(f"{folder} lacks {path}, a patch that {qtkit.LIST} names")
         found = sha256(full)
         if found != digest:
-            raise Refusal(f"{path} in {folder} is not the patch that {PATCH_LIST} names: "
+            raise Refusal(f"{path} in {folder} is not the patch that {qtkit.LIST} names: "
                           f"its SHA-256 is {found}, not {digest}")
-        name = os.path.basename(path)
-        # Debian's own patches of the form upstream_* are fixes taken from later Qt releases;
-        # any other was made for the kit.
-        backport = path.startswith("debian/patches/") and name.startswith("upstream_")
         patches.append({
-            "path": path, "name": name, "sha256": digest, "backport": backport,
+            "path": path, "name": name, "sha256": digest, "backport": qtkit.upstream_fix(path),
             "files": changed_files(read_text(full)),
             "cves": [f"CVE-{y}-{n}" for y, n in re.findall(r"cve-(\d{4})-(\d{4,})", name, re.I)],
         })
@@ -514,6 +691,8 @@ def pedigree(kit, component, patches, source_version):
             "its SHA-256: " + "; ".join(f"{p['path']} {p['sha256']}" for p in patches if changes(p))
     return result
 
+
+# --- Qt's parts ------------------------------------------------------------------------------
 
 def supplier_of(package):
     supplier = package.get("PackageSupplier", "NOASSERTION")
@@ -615,10 +794,12 @@ def make_qt_component(kit, package, entry, entry_dir, licence):
 
 # --- Debian's packages ---------------------------------------------------------------------
 
-
 def dpkg_query(field, package):
-    return subprocess.run(["dpkg-query", "-W", "-f", field, package], check=True,
-                          capture_output=True, text=True).stdout
+    result = subprocess.run(["dpkg-query", "-W", "-f", field, package], capture_output=True,
+                            text=True)
+    if result.returncode != 0:
+        raise Refusal(f"dpkg-query cannot tell the {field} of Debian's package {package}")
+    return result.stdout
 
 
 def debian_package_of(path):
@@ -650,7 +831,7 @@ def copyright_paragraph(text, marker, where):
 
 def built_using(package):
     """The source packages whose code Debian's package holds although it is built from another
-    (its Built-Using field, "gcc-14 (= 14.2.0-19), ..."), as (name, version) pairs."""
+    (its Built-Using field, "NAME (= VERSION), ..."), as (name, version) pairs."""
     field = dpkg_query("${Built-Using}", package)
     return re.findall(r"([a-z0-9][a-z0-9.+-]*) \(= ([^)\s]+)\)", field)
 
@@ -683,11 +864,16 @@ def source_of(package, declared):
 
 def debian_components(declarations_path, files):
     """files: (shipped file, path on this system) pairs: the shipped file is a copy of that file,
-    or, when it is a program, was linked with it. The declarations give its components: every
-    one whose "files" (patterns of shipped files' names) match the shipped file and, when it
-    says "from" (patterns of file names), the system file's name. A declaration with "copyright"
-    (and "notice") names a part that Debian's copyright file does not mention, with the
-    copyright and licence its own files state."""
+    or, when it is a program, was linked with it. dpkg tells the package, its version and
+    maintainer, and /usr/share/doc/PKG/copyright is the notice, shown once for all the package's
+    components. The declarations (JSON) give the shipped file's components and licence
+    expressions, which Debian's copyright files do not say per file: every one whose "files"
+    (patterns of shipped files' names) match the shipped file and, when it says "from" (patterns
+    of file names), the system file's name. Its "texts_in_copyright" names where the copyright
+    file holds a licence's text, "texts_in_package" another package's copyright file that holds
+    it (package, first line); "copyright" and "notice" give a part that the copyright file does
+    not mention its own copyright lines and licence statement, "source_path" where in the source
+    package it is; "why" is a note for the reader."""
     with open(declarations_path, encoding="utf-8") as f:
         declarations = json.load(f)
     found = []
@@ -775,7 +961,6 @@ def debian_components(declarations_path, files):
 
 # --- The licence texts ---------------------------------------------------------------------
 
-
 def licence_texts(components, own_texts, kit):
     """Every licence named by a component, with its text (or where in the notices it is)."""
     texts = {}
@@ -795,8 +980,7 @@ def licence_texts(components, own_texts, kit):
     return texts
 
 
-# --- What is written -----------------------------------------------------------------------
-
+# --- The notices -----------------------------------------------------------------------------
 
 def notices_text(product, components, texts, source_note, changes):
     rule = "=" * 78
@@ -827,199 +1011,3 @@ def notices_text(product, components, texts, source_note, changes):
     for licence in sorted(texts):
         out += [f"--- {licence} ---", "", texts[licence].rstrip("\n"), ""]
     return "\n".join(out) + "\n"
-
-
-def cyclonedx(product, components, hashes, outside, epoch):
-    """CycloneDX 1.6: the program as the bill's subject, a file component for every shipped file
-    with its checksum (one outside the folder without, saying what it is), and a library
-    component for every part, naming the files it occurs in."""
-    def licences(expression):
-        return [{"expression": expression}]
-
-    file_components = [{
-        "type": "file", "bom-ref": "file:" + path, "name": path,
-        "hashes": [{"alg": "SHA-256", "content": digest}],
-    } for path, digest in sorted(hashes.items())]
-    file_components += [{"type": "file", "bom-ref": "file:" + path, "name": path,
-                         "description": description}
-                        for path, description in sorted(outside.items())]
-    parts = []
-    for component in components:
-        part = {
-            "type": "library", "bom-ref": component["ref"], "name": component["name"],
-            "version": component["version"], "supplier": {"name": component["supplier"]},
-            "licenses": licences(component["licence"]),
-            "copyright": "\n".join(component["copyright"]),
-            "evidence": {"occurrences": [{"location": f} for f in component["files"]]},
-        }
-        if component["purl"]:
-            part["purl"] = component["purl"]
-        if component["description"]:
-            part["description"] = component["description"]
-        if component.get("pedigree"):
-            part["pedigree"] = component["pedigree"]
-        if component.get("source_refs"):
-            part["externalReferences"] = [{"type": "source-distribution", "url": url}
-                                          for url in component["source_refs"]]
-        parts.append(part)
-    subject = {
-        "type": "application", "bom-ref": "product", "name": product["name"],
-        "version": product["version"], "supplier": {"name": product["supplier"]},
-        "licenses": licences(product["whole_licence"] or product["licence"]),
-        "evidence": {"occurrences": [{"location": f} for f in product["files"]]},
-    }
-    if product["whole_licence"]:
-        # The package as a whole is the subject; the program's own code keeps its own licence.
-        parts.insert(0, {
-            "type": "application", "bom-ref": "product:own", "name": product["name"],
-            "version": product["version"], "supplier": {"name": product["supplier"]},
-            "licenses": licences(product["licence"]),
-            "description": f"{product['name']}'s own code",
-            "evidence": {"occurrences": [{"location": f} for f in product["own"]]},
-        })
-    bom = {
-        "bomFormat": "CycloneDX", "specVersion": "1.6", "version": 1,
-        "metadata": {
-            "timestamp": datetime.fromtimestamp(epoch, timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ"),
-            "tools": {"components": [{"type": "application", "name": "scripts/lib/notices"}]},
-            "component": subject,
-        },
-        "components": parts + file_components,
-        "dependencies": [{"ref": "product", "dependsOn": [p["bom-ref"] for p in parts]}],
-    }
-    body = json.dumps(bom, indent=2, sort_keys=True, ensure_ascii=False)
-    # The serial number is made from the content, so that the same package has the same bill.
-    bom["serialNumber"] = "urn:uuid:" + str(uuid.uuid5(uuid.NAMESPACE_URL, body))
-    return json.dumps(bom, indent=2, sort_keys=True, ensure_ascii=False) + "\n"
-
-
-def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--folder", required=True)
-    parser.add_argument("--out", required=True)
-    parser.add_argument("--name", required=True)
-    parser.add_argument("--bom-name", required=True)
-    parser.add_argument("--version", required=True)
-    parser.add_argument("--licence", required=True)
-    parser.add_argument("--whole-licence")
-    parser.add_argument("--supplier", required=True)
-    parser.add_argument("--own", action="append", default=[])
-    parser.add_argument("--source-note", required=True)
-    parser.add_argument("--source-archive")
-    parser.add_argument("--qt-kit")
-    parser.add_argument("--qt-source")
-    parser.add_argument("--qt-contains", action="append", default=[])
-    parser.add_argument("--qt-part-of", action="append", default=[])
-    parser.add_argument("--qt-patches")
-    parser.add_argument("--qt-source-version")
-    parser.add_argument("--debian-runtime")
-    parser.add_argument("--debian-file", action="append", default=[])
-    parser.add_argument("--outside", action="append", default=[])
-    parser.add_argument("--compressed", action="append", default=[])
-    args = parser.parse_args(argv)
-    epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
-
-    files = shipped_files(args.folder)
-    bom_file = args.bom_name + ".cdx.json"
-    for made in (NOTICES, bom_file):
-        if made in files:
-            raise Refusal(f"{args.folder} already holds {made}")
-    own = [f for f in args.own if f in files]
-    for missing in sorted(set(args.own) - set(files)):
-        raise Refusal(f"the package lacks {missing}, the program's own file")
-    archive = [args.source_archive] if args.source_archive else []
-    if archive and archive[0] not in files:
-        raise Refusal(f"the package lacks {archive[0]}, its source archive")
-
-    # Files of the package that are not in the folder: the package itself when it is a program
-    # (an installer), and what it writes when it runs (its uninstaller).
-    outside = dict(claim.partition("=")[::2] for claim in args.outside)
-    for name in outside:
-        if name in files:
-            raise Refusal(f"{name} is in {args.folder}, not outside it")
-
-    # Files that are another shipped file compressed (COPY=ORIGINAL): they hold what it holds.
-    compressed = dict(claim.partition("=")[::2] for claim in args.compressed)
-    for copy, original in sorted(compressed.items()):
-        if copy not in files:
-            raise Refusal(f"the package lacks {copy}, a compressed {original}")
-        if original not in files:
-            raise Refusal(f"{copy} is a compressed {original}, which the package lacks")
-    own += [copy for copy, original in sorted(compressed.items()) if original in own]
-
-    kit = QtKit(args.qt_kit, args.qt_source) if args.qt_kit else None
-    patches = read_patches(args.qt_patches) if args.qt_patches else []
-    qt_claims = []
-    for option, how in ((args.qt_contains, "linked"), (args.qt_part_of, "part")):
-        for claim in option:
-            shipped, _, kit_paths = claim.partition("=")
-            qt_claims += [(shipped, kit_path, how) for kit_path in kit_paths.split(",")]
-    debian_files = [tuple(claim.split("=", 1)) for claim in args.debian_file]
-    # A library of the kit that a file is a copy of; it may be named as made with files of this
-    # system too (the C runtime linked into it).
-    for path in files:
-        if path in own + archive or path in compressed or path in {c[0] for c in qt_claims}:
-            continue
-        if kit is not None:
-            kit_path = path if path.startswith("bin/") else None
-            for candidate in ("bin/" + path, "plugins/" + path):
-                if "./" + candidate in kit.files:
-                    kit_path = candidate
-            if kit_path:
-                qt_claims.append((path, kit_path, "copy"))
-
-    components = qt_components(kit, qt_claims) if kit else []
-    if args.debian_runtime:
-        components += debian_components(args.debian_runtime, debian_files)
-    for component in components:
-        component["files"] += [copy for copy, original in sorted(compressed.items())
-                               if original in component["files"]]
-    claimed = set(own + archive)
-    for component in components:
-        claimed.update(component["files"])
-    unclaimed = [f for f in files + sorted(outside) if f not in claimed]
-    if unclaimed:
-        raise Refusal(f"no component claims {', '.join(unclaimed)}: name its part and licence "
-                      f"before shipping it")
-    package = "Debian's source package qt6-base" + (
-        f" {args.qt_source_version}" if args.qt_source_version else "")
-    for component in components:
-        if component["source"] == "qt":
-            component["source_text"] = f"Qt {kit.qt.get('PackageVersion')}: {package}" + (
-                ", with the patches listed at the top applied" if patches else "") + \
-                ", in the corresponding source (above)"
-            component["pedigree"] = pedigree(kit, component, patches, args.qt_source_version)
-        else:
-            component["source_text"] = component["source"]
-    components.sort(key=lambda c: (c["name"].lower(), c["ref"]))
-
-    own_texts = {}
-    if "LICENSE.txt" in own:
-        for licence in licence_ids(args.licence):
-            own_texts[licence] = "The text is in LICENSE.txt."
-    product = {"name": args.name, "version": args.version, "licence": args.licence,
-               "whole_licence": args.whole_licence, "supplier": args.supplier,
-               "files": own + archive + [NOTICES], "own": own}
-    texts = licence_texts(components + [dict(product, texts={})] + (
-        [dict(product, licence=args.whole_licence, texts={})] if args.whole_licence else []),
-        own_texts, kit)
-
-    changes = patches_text(kit, patches, args.qt_source_version) if patches else []
-    notices = notices_text(product, components, texts, args.source_note, changes)
-    os.makedirs(args.out, exist_ok=True)
-    with open(os.path.join(args.out, NOTICES), "w", encoding="utf-8", newline="\r\n") as f:
-        f.write(notices)
-    hashes = {f: sha256(os.path.join(args.folder, f)) for f in files}
-    hashes[NOTICES] = sha256(os.path.join(args.out, NOTICES))
-    with open(os.path.join(args.out, bom_file), "w", encoding="utf-8") as f:
-        f.write(cyclonedx(product, components, hashes, outside, epoch))
-    for component in components:
-        print(f"  {component['name']} {component['version']}: {component['licence']}")
-
-
-if __name__ == "__main__":
-    try:
-        main(sys.argv[1:])
-    except Refusal as refusal:
-        print(f"notices: {refusal}", file=sys.stderr)
-        sys.exit(1)
