@@ -87,13 +87,7 @@ void DesktopInteraction::chooseCharacterFile(Chosen chosen) {
 
 void DesktopInteraction::showMessage(QMessageBox::Icon icon, const QString& text,
                                      const QString& details, Closed closed) {
-    QMessageBox* box = makeMessageBox(icon, text, details, parent_);
-    QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] {
-        if (closed) {
-            closed();
-        }
-    });
-    box->open();
+    showMessageBox(icon, text, details, parent_, std::move(closed));
 }
 
 QDate DesktopInteraction::today() const {

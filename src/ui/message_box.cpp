@@ -83,8 +83,8 @@ private:
 
 }  // namespace
 
-QMessageBox* makeMessageBox(QMessageBox::Icon icon, const QString& text, const QString& details,
-                            QWidget* parent) {
+void showMessageBox(QMessageBox::Icon icon, const QString& text, const QString& details,
+                    QWidget* parent, std::function<void()> closed) {
     auto* box = new QMessageBox(icon, texts::kProgramTitle, text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Shown as the plain text it is, whatever it holds (a path may look like markup).
@@ -93,7 +93,17 @@ QMessageBox* makeMessageBox(QMessageBox::Icon icon, const QString& text, const Q
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
         new AddressKeeper(box, label);
     }
-    return box;
+    QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] {
+        if (closed) {
+            closed();
+        }
+    });
+    if (parent != nullptr) {
+        box->open();
+    } else {
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
+    }
 }
 
 }  // namespace dunmarrow

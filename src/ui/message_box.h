@@ -2,15 +2,17 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
 namespace dunmarrow {
 
-// A message box with the program's title, one OK button, the icon and the text shown as plain
-// text, whatever it holds; the details, when not empty, can be unfolded under it. It deletes
-// itself once closed. Not yet shown.
-QMessageBox* makeMessageBox(QMessageBox::Icon icon, const QString& text, const QString& details,
-                            QWidget* parent);
+// Shows a message box with the program's title, one OK button, the icon and the text shown as
+// plain text, whatever it holds; the details, when not empty, can be unfolded under it. It is
+// modal to the parent's window, or without a parent to the whole program, and returns at once;
+// once the box is closed, `closed` (when given) is called and the box deletes itself.
+void showMessageBox(QMessageBox::Icon icon, const QString& text, const QString& details,
+                    QWidget* parent, std::function<void()> closed);
 
 }  // namespace dunmarrow

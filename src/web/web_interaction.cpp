@@ -11,14 +11,7 @@ void WebInteraction::chooseCharacterFile(Chosen chosen) {
 
 void WebInteraction::showMessage(QMessageBox::Icon icon, const QString& text,
                                  const QString& details, Closed closed) {
-    QMessageBox* box = makeMessageBox(icon, text, details, nullptr);
-    box->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] {
-        if (closed) {
-            closed();
-        }
-    });
-    box->show();
+    showMessageBox(icon, text, details, nullptr, std::move(closed));
 }
 
 QDate WebInteraction::today() const {

@@ -127,8 +127,9 @@ QString chooseAndAnswer(dunmarrow::DesktopInteraction& desktop,
     return reports == 1 ? chosen : QStringLiteral("(%1 reports)").arg(reports);
 }
 
-// Shows a message and answers it with its own OK button, once it shows modal to the window.
-// Returns the box's facts as they were then; `closed` tells whether the message said so once.
+// Shows a message through `show`, given the completion, and answers it with its own OK button
+// once it shows, a child of `parent` (none: a window of its own), with that modality. Returns the
+// box's facts as they were then; `closed` tells whether the message said so once.
 struct ShownBox {
     QString title;
     QString text;
@@ -138,14 +139,14 @@ struct ShownBox {
     bool closedOnce = false;
 };
 
-ShownBox showAndClose(dunmarrow::DesktopInteraction& desktop, QWidget& window,
-                      QMessageBox::Icon icon, const QString& text) {
+ShownBox showAndClose(const std::function<void(dunmarrow::UserInteraction::Closed)>& show,
+                      const QWidget* parent, Qt::WindowModality modality) {
     int closed = 0;
-    desktop.showMessage(icon, text, {}, [&] { ++closed; });
+    show([&] { ++closed; });
     ShownBox facts;
-    auto* box = window.findChild<QMessageBox*>();
-    if (box == nullptr || !box->isVisible() || box->windowModality() != Qt::WindowModal ||
-        closed != 0) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || box->parentWidget() != parent || !box->isVisible() ||
+        box->windowModality() != modality || closed != 0) {
         return facts;
     }
     facts = {box->windowTitle(),
@@ -157,6 +158,16 @@ ShownBox showAndClose(dunmarrow::DesktopInteraction& desktop, QWidget& window,
     box->button(QMessageBox::Ok)->click();
     facts.closedOnce = closed == 1;
     return facts;
+}
+
+// The desktop's message, modal to the window.
+ShownBox showAndClose(dunmarrow::DesktopInteraction& desktop, QWidget& window,
+                      QMessageBox::Icon icon, const QString& text) {
+    return showAndClose(
+        [&](dunmarrow::UserInteraction::Closed closed) {
+            desktop.showMessage(icon, text, {}, std::move(closed));
+        },
+        &window, Qt::WindowModal);
 }
 
 }  // namespace
@@ -256,16 +267,28 @@ void DialogsTest::eachOpenStartsAfresh() {
 
 void DialogsTest::messageBoxes_data() {
     QTest::addColumn<int>("icon");
-    QTest::newRow("exclamation") << int(QMessageBox::Warning);
-    QTest::newRow("information") << int(QMessageBox::Information);
+    QTest::addColumn<bool>("page");  // the page's box: of no window, modal to the whole program
+    for (const bool page : {false, true}) {
+        const char* whose = page ? ", the page's" : "";
+        QTest::addRow("exclamation%s", whose) << int(QMessageBox::Warning) << page;
+        QTest::addRow("information%s", whose) << int(QMessageBox::Information) << page;
+    }
 }
 
 void DialogsTest::messageBoxes() {
     QFETCH(int, icon);
+    QFETCH(bool, page);
+    const QString text = QStringLiteral("Line one\n\nLine two");
     QWidget window;
     dunmarrow::DesktopInteraction desktop(&window);
-    const ShownBox box = showAndClose(desktop, window, static_cast<QMessageBox::Icon>(icon),
-                                      QStringLiteral("Line one\n\nLine two"));
+    const ShownBox box =
+        page ? showAndClose(
+                   [&](dunmarrow::UserInteraction::Closed closed) {
+                       dunmarrow::showMessageBox(static_cast<QMessageBox::Icon>(icon), text, {},
+                                                 nullptr, std::move(closed));
+                   },
+                   nullptr, Qt::ApplicationModal)
+             : showAndClose(desktop, window, static_cast<QMessageBox::Icon>(icon), text);
     QCOMPARE(box.title, QStringLiteral(DUNMARROW_NAME));
     QCOMPARE(box.text, QStringLiteral("Line one\n\nLine two"));
     QCOMPARE(box.icon, icon);
