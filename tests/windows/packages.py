@@ -215,16 +215,15 @@ class Checks:
         say("Playing a whole session...")
         app = self.unzipped()
         self.wine.reg("delete", r"HKCU\Software\QtProject", "/f")
-        if self.wine.reg("query", r"HKCU\Software\QtProject").returncode == 0:
-            raise Refusal(r"HKCU\Software\QtProject could not be removed before the session")
-        self.play_session(app, "from a registry without Qt's settings")
+        self.play_session(app, "from a registry without Qt's settings", r"Software\QtProject")
         say("  from a registry without Qt's settings: only the character changed")
         self.wine.reg("add", r"HKCU\Software\QtProject\OrganizationDefaults\FileDialog", "/v",
                       "lastVisited", "/d", "file:///C:/elsewhere", "/f")
         self.play_session(app)
         say("  only the character changed")
 
-    def play_session(self, app, where=None):
+    def play_session(self, app, where=None, absent=None):
+        """The session, from a registry without the key ABSENT when it is given."""
         saves = self.wine.prefix / "drive_c/Games/Saves"
         saves.mkdir(parents=True, exist_ok=True)
         saved = self.wine.session / "hero1-saved.tpw"
@@ -236,6 +235,9 @@ class Checks:
                               "gold=4242")[0] != 0):
             raise Refusal("the session's character files could not be written")
         before = self.wine.user_state()
+        # As Wine writes the key's path in its user.reg: its keys and those under them.
+        if absent and f"\n[{absent}".replace("\\", "\\\\") in before:
+            raise Refusal(f"HKCU\\{absent} is in the registry the session starts from")
         status, steps_taken = self.run_from(
             app, "session_editor.exe",
             env={"DUNMARROW_SESSION_FILE": r"C:\Games\Saves\hero1.tpw",
