@@ -1,33 +1,26 @@
-"""The editor for 64-bit Windows, built here on Debian and checked under Wine:
- - cross-builds the program (with --test, and its tests) with mingw-w64 and Qt for Windows
-   (build/windows);
- - with --test, runs every test suite under Wine, on a virtual display and in a Wine prefix of its
-   own;
+"""The editor for 64-bit Windows, built here on Debian and packed:
+ - cross-builds the program (with --test or --screenshot, and its tests and the programs with a
+   probe) with mingw-w64 and Qt for Windows (build/windows);
  - packs the zip and the installer, each with the notices of the parts it ships and its bill of
    materials, which also lies beside each package and is validated; and the source archive: the
    editor's source at this commit, Debian's source package of the kit's Qt and the kit's recipe;
- - with --test, checks the packages as a user has them:
-   - unzips the zip into a fresh folder and starts the program from there, and checks that it
-     draws the text of a character dropped onto it, with no option given;
-   - plays a whole session of that program through the system's own open dialog and checks that
-     it wrote nothing but the character file: the user's folders and registry are as they were;
-   - installs the installer silently, starts the installed program, uninstalls it again and
-     checks that the user's folders and registry are as they were before;
+ - with --test, has tests/windows/packages.py run every test suite under Wine and check the
+   packages as a user has them, each step in a phase of its own;
  - with --reproducible, builds the packed program once more in a second folder and checks that
    its zip is the same, byte for byte.
 The packages' times and the programs' PE time stamps are SOURCE_DATE_EPOCH."""
 
-import contextlib
 import os
 import re
 import shutil
 import subprocess
+import sys
 from pathlib import Path
 
 from . import notices, qtkit, steps
 from .bom import check_bom, written_twice_alike
 from .base import (fresh_folder, output, product, Refusal, remove, removed_on_failure, ROOT, run,
-                   say, sha256, source_date_epoch)
+                   say, source_date_epoch)
 from .debian import ensure_packages
 
 
@@ -66,6 +59,9 @@ NSIS_STUB = Path("/usr/share/nsis/Stubs/lzma-amd64-unicode")
 NSIS_PLUGINS = Path("/usr/share/nsis/Plugins/amd64-unicode")
 INSTALLER_PLUGINS = ("System.dll",)
 UNINSTALLER_PLUGINS = ()
+
+# The checks of the build and the packages under Wine, which --test and --screenshot run.
+CHECKS = ROOT / "tests/windows/packages.py"
 
 
 def build_kit(source, kit, work):
@@ -303,359 +299,6 @@ def check_installer_code(script):
         f"{' '.join(UNINSTALLER_PLUGINS) or 'none'}), as its notices name")
 
 
-def pe_subsystem(path):
-    """The Windows subsystem a program's PE header names (2: a program of its own windows, started
-    without a console; 3: a console program), read from its optional header, the same place in
-    32- and 64-bit programs. None when PATH is not a PE program."""
-    data = Path(path).read_bytes()
-    if len(data) < 64:
-        return None
-    pe = int.from_bytes(data[60:64], "little")
-    if data[pe:pe + 4] != b"PE\0\0" or len(data) < pe + 24 + 70:
-        return None
-    return int.from_bytes(data[pe + 24 + 68:pe + 24 + 70], "little")
-
-
-def check_gui_programs(folder, *more):
-    """Every program in FOLDER (and the files named) opens no console window beside its own when
-    a user starts it from Explorer or the Start menu: Windows' GUI subsystem, which Wine does not
-    tell from the console one when it runs them."""
-    folder = Path(folder)
-    programs = sorted(p for p in folder.rglob("*") if p.is_file() and p.suffix.lower() == ".exe")
-    programs += [Path(p) for p in more]
-    shown = []
-    console = []
-    for program in programs:
-        name = str(program.relative_to(folder)) if folder in program.parents else program.name
-        subsystem = pe_subsystem(program)
-        if subsystem != 2:
-            console.append(f"{name} is not a Windows GUI program (subsystem "
-                           f"{subsystem if subsystem is not None else 'unreadable'})")
-        shown.append(name)
-    if console:
-        raise Refusal("; ".join(console))
-    say(f"  Windows GUI programs, no console: {' '.join(shown)} ")
-
-
-def winpath(path):
-    return "Z:" + str(path).replace("/", "\\")
-
-
-class Wine:
-    """A virtual display and a Wine prefix of this run's own; both end with it. Wine needs a
-    display even for the tests that draw offscreen. Mono and Gecko are not wanted (they would
-    ask to be installed), nor Wine's copies of Start-menu entries among the desktop's menus and
-    in the registry, which are Wine's and not the installer's, and which it leaves when the
-    entry goes."""
-
-    def __init__(self, session):
-        self.session = fresh_folder(session)
-        self.prefix = self.session / "prefix"
-        self.env = {**os.environ, "WINEPREFIX": str(self.prefix), "WINEARCH": "win64",
-                    "WINEDEBUG": "-all",
-                    "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
-        self.xvfb = None
-
-    def __enter__(self):
-        read, write = os.pipe()
-        with open(self.session / "xvfb.log", "w") as log:
-            self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                          "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write,),
-                                         stderr=log)
-        os.close(write)
-        with os.fdopen(read) as display:
-            number = display.readline().strip()
-        if not number:
-            self.__exit__(None, None, None)
-            raise Refusal(f"Xvfb did not start: {(self.session / 'xvfb.log').read_text()}")
-        self.env["DISPLAY"] = f":{number}"
-        say("Making a Wine prefix...")
-        subprocess.run(["wineboot", "--init"], env=self.env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        return self
-
-    def __exit__(self, *_):
-        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
-        if self.xvfb:
-            self.xvfb.terminate()
-            self.xvfb.wait()
-
-    def run(self, *argv, env=None, check=True, capture=False, cwd="/"):
-        result = subprocess.run([str(a) for a in argv], env={**self.env, **(env or {})},
-                                cwd=cwd, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE if capture else None, text=True)
-        if check and result.returncode != 0:
-            raise Refusal(f"{' '.join(str(a) for a in argv[:2])} failed under Wine "
-                          f"(status {result.returncode})")
-        return result.stdout if capture else result.returncode
-
-    def wait(self):
-        subprocess.run(["wineserver", "-w"], env=self.env)
-
-    def user_state(self):
-        """What the user has: their folders and files (all but the temporary ones) with each
-        file's size and content, and their registry as Wine keeps it, without the times it notes
-        of each key. Wine saves the registry when its server ends."""
-        self.wait()
-        users = self.prefix / "drive_c/users"
-        entries, sums = [], []
-        for path in [users, *users.rglob("*")]:
-            if "Temp" in path.relative_to(users).parts:
-                continue
-            relative = "./" + str(path.relative_to(users)) if path != users else "."
-            kind = "l" if path.is_symlink() else "d" if path.is_dir() else "f"
-            entries.append(f"{relative} {kind} {path.lstat().st_size}")
-            if kind == "f":
-                sums.append(f"{sha256(path)}  {relative}")
-        registry = []
-        for line in (self.prefix / "user.reg").read_text(errors="replace").splitlines():
-            if line.startswith("#time="):
-                continue
-            registry.append(re.sub(r"^(\[.*\]) [0-9]*$", r"\1", line))
-        return "\n".join(sorted(entries, key=lambda s: s.encode()) +
-                         sorted(sums, key=lambda s: s.split("  ", 1)[1].encode()) + registry)
-
-    def reg(self, *argv):
-        return subprocess.run(["wine", "reg", *argv], env=self.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, text=True)
-
-
-class Checks:
-    """The packed program as a user has it, under Wine: the program unzipped and started, a whole
-    session played, the installer installed and uninstalled."""
-
-    def __init__(self, build, wine, zip_path, installer):
-        self.build, self.wine = build, wine
-        self.zip, self.installer = Path(zip_path), Path(installer)
-        self.app = None
-
-    def imports(self, folder):
-        """Every library a program or plugin in FOLDER loads is in FOLDER or is one of Windows'
-        own (api-ms-win-* names are sets of Windows' functions that the loader resolves, not
-        files)."""
-        folder = Path(folder)
-        system32 = self.wine.prefix / "drive_c/windows/system32"
-        present = {p.name.lower() for p in folder.iterdir()} | \
-            {p.name.lower() for p in system32.iterdir()}
-        absent = []
-        for file in sorted(p for p in folder.rglob("*") if p.suffix.lower() in (".exe", ".dll")):
-            for line in output(OBJDUMP, "-p", file).splitlines():
-                match = re.match(r"^\s*DLL Name: (.*)$", line)
-                if match:
-                    dll = match.group(1).strip()
-                    if not dll.lower().startswith("api-ms-win-") and dll.lower() not in present:
-                        absent.append(f"{file.relative_to(folder)} needs {dll}, which is not there")
-        if absent:
-            raise Refusal("; ".join(absent))
-
-    def run_from(self, folder, program, *options, env=None):
-        """Runs the editor built with a probe (PROGRAM, in the build) as if it were the program in
-        FOLDER, with no option but those given: nothing but FOLDER provides its libraries and
-        plugins. Returns its status and what it printed."""
-        copy = Path(folder) / program
-        shutil.copy(self.build / program, copy)
-        environment = {**self.wine.env, **(env or {})}
-        environment.pop("WINEPATH", None)
-        try:
-            result = subprocess.run(["timeout", "300", "wine", winpath(copy), *options], cwd="/",
-                                    env=environment, stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.PIPE, text=True)
-        finally:
-            copy.unlink()
-        return result.returncode, result.stdout.replace("\r", "")
-
-    def start_from(self, folder):
-        """The program in FOLDER, with the start-up probe: it ends by itself once its window has
-        been shown."""
-        _, report = self.run_from(folder, "startup_editor.exe")
-        if not report.startswith("first-shown "):
-            raise Refusal(f"no window from {folder}: {report.strip()}")
-        say(f"  window shown: {report.split()[-1]}")
-
-    def text_drawn(self, folder, grab, *options):
-        """The program in FOLDER draws the text of its fields: the probe drops a character onto
-        the window, reads the window back from the screen and counts the dark pixels in the name
-        field, and keeps the picture it read as GRAB."""
-        remove(grab)
-        status, report = self.run_from(folder, "text_drawn_editor.exe", *options,
-                                       env={"DUNMARROW_TEXT_GRAB": winpath(grab)})
-        say(f"  {report.strip()}")
-        if status != 0 or not report.startswith("name-drawn:"):
-            raise Refusal(f"the program in {folder} does not draw the text of its fields")
-
-    def unzipped_program(self, version):
-        say("Starting the unzipped program...")
-        package = product().package
-        unzipped = fresh_folder(self.wine.session / "unzipped")
-        run("unzip", "-q", self.zip, "-d", unzipped)
-        self.app = unzipped / self.zip.name[:-len(".zip")]
-        program = self.app / f"{package}.exe"
-        if not all((self.app / name).is_file() for name in
-                   (program.name, "LICENSE.txt", "THIRD-PARTY-NOTICES.txt", f"{package}.cdx.json")):
-            raise Refusal("the zip lacks the program, the licence, the notices or the bill of "
-                          "materials")
-        self.imports(self.app)
-        check_gui_programs(self.app)
-        # The program's own icon, the 32x32 sixteen-colour picture among its sizes: the first
-        # picture's header gives its size (40), width 32, height twice 32 (colours and mask), one
-        # plane and 4 bits a pixel. And its version.
-        icon = subprocess.run(["wrestool", "-x", "--raw", "--type=3", "--name=1", str(program)],
-                              stdout=subprocess.PIPE).stdout[:16]
-        if [int.from_bytes(icon[i:i + 2], "little") for i in range(0, len(icon), 2)] != \
-                [40, 0, 32, 0, 64, 0, 1, 4]:
-            raise Refusal(f"{program.name} lacks its 32x32 sixteen-colour icon")
-        strings = subprocess.run(["wrestool", "-x", "--raw", "--type=16", str(program)],
-                                 stdout=subprocess.PIPE).stdout.replace(b"\0", b"")
-        if f"ProductVersion{version}".encode() not in strings:
-            raise Refusal(f"{program.name} does not say it is version {version}")
-        self.start_from(self.app)
-        say("Checking that the window draws its text, with no option...")
-        self.text_drawn(self.app, self.build / "text-drawn.png")
-        # A player's own choice among Qt's options still holds: here another font engine.
-        say("... and with -platform windows:fontengine=freetype...")
-        self.text_drawn(self.app, self.wine.session / "text-drawn-freetype.png", "-platform",
-                        "windows:fontengine=freetype")
-        # The time the packages carry, whoever made them and when.
-        epoch = int(os.environ["SOURCE_DATE_EPOCH"])
-        stamp = re.search(r"(?m)^Time/Date\s*(.*)$", output(OBJDUMP, "-p", program)).group(1)
-        if output("date", "-d", stamp, "+%s", check=False) != str(epoch):
-            raise Refusal(f"{program.name}'s PE time stamp is {stamp}, not SOURCE_DATE_EPOCH")
-        odd = [str(p.relative_to(self.app)) for p in self.app.rglob("*")
-               if p.is_file() and int(p.stat().st_mtime) != epoch]
-        if odd:
-            raise Refusal(f"the zip gives a time other than SOURCE_DATE_EPOCH to: {' '.join(odd)}")
-
-    def whole_session(self):
-        """A whole session of the unzipped program through the system's own open dialog, played by
-        tests/probes/session_autopilot.cpp: Open a character, change its gold, Save, Open again
-        (which must start in the character's folder with no name and the first kind of file) and
-        Cancel, About, Exit. Only the character may change: the user's folders and registry are
-        the same afterwards, the file dialog's settings that another Qt program left among them
-        included."""
-        say("Playing a whole session...")
-        self.wine.reg("add", r"HKCU\Software\QtProject\OrganizationDefaults\FileDialog", "/v",
-                      "lastVisited", "/d", "file:///C:/elsewhere", "/f")
-        saves = self.wine.prefix / "drive_c/Games/Saves"
-        saves.mkdir(parents=True, exist_ok=True)
-        saved = self.wine.session / "hero1-saved.tpw"
-        # A game-1 character named "Hero", and the same character as the session must save it,
-        # with the gold 4242: written from the format's facts by tests/support/write_character.cpp.
-        if (self.run_from(self.app, "write_character.exe", "1", r"C:\Games\Saves\hero1.tpw",
-                          "name=Hero")[0] != 0 or
-                self.run_from(self.app, "write_character.exe", "1", winpath(saved), "name=Hero",
-                              "gold=4242")[0] != 0):
-            raise Refusal("the session's character files could not be written")
-        before = self.wine.user_state()
-        status, steps_taken = self.run_from(
-            self.app, "session_editor.exe",
-            env={"DUNMARROW_SESSION_FILE": r"C:\Games\Saves\hero1.tpw",
-                 "DUNMARROW_SESSION_PICTURES": winpath(self.build)})
-        if status != 0 or steps_taken.split() != ["opened", "saved", "cancelled", "about", "exit"]:
-            raise Refusal(f"the session did not run through: {' '.join(steps_taken.split())}")
-        if (saves / "hero1.tpw").read_bytes() != saved.read_bytes():
-            raise Refusal("the session did not save the character as edited")
-        after = self.wine.user_state()
-        if before != after:
-            show_difference(before, after)
-            raise Refusal("the session changed the user's folders or registry (above)")
-        say("  only the character changed")
-
-    def installer_round(self, installer_notices):
-        say("Installing, starting and uninstalling...")
-        facts = product()
-        wine = self.wine
-        before = wine.user_state()
-        wine.run("wine", winpath(self.installer), "/S")
-        wine.wait()
-        appdata = next(iter(sorted((wine.prefix / "drive_c/users").glob("*/AppData/Local"))))
-        installed = appdata / "Programs" / facts.name
-        shortcut = appdata.parent / "Roaming/Microsoft/Windows/Start Menu/Programs" / \
-            f"{facts.name}.lnk"
-        key = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{facts.package}"
-        if not (installed / f"{facts.package}.exe").is_file() or \
-                not (installed / "Uninstall.exe").is_file():
-            raise Refusal("the installer did not install the program and its uninstaller")
-        if not shortcut.is_file():
-            raise Refusal("the installer made no Start-menu entry")
-        if wine.reg("query", key, "/v", "UninstallString").returncode != 0:
-            raise Refusal("the installer did not list the program among the installed ones")
-        # The size the list of installed programs shows, in KB: that of the installed folder.
-        size = re.search(r"REG_DWORD\s*0x([0-9a-fA-F]*)",
-                         wine.reg("query", key, "/v", "EstimatedSize").stdout)
-        installed_kb = int(output("du", "-sk", "--apparent-size", installed).split()[0])
-        if not size or not installed_kb * 9 // 10 < int(size.group(1), 16) <= installed_kb + 64:
-            raise Refusal(f"the installer gave the program no EstimatedSize near {installed_kb} KB "
-                          f"({size.group(1) if size else 'none'})")
-        # The zip and the installer carry the same program, libraries and plugins, byte for byte;
-        # the installer its own notices and bill, which also name its code and the uninstaller,
-        # and which describe what it installed.
-
-        def files(folder):
-            return sorted(str(p.relative_to(folder)) for p in folder.rglob("*")
-                          if p.is_file() and p.name != "Uninstall.exe")
-        if files(self.app) != files(installed):
-            raise Refusal("the installer does not install the files the zip holds")
-        for name in files(self.app):
-            if name in ("THIRD-PARTY-NOTICES.txt", f"{facts.package}.cdx.json"):
-                if (installer_notices / name).read_bytes() != (installed / name).read_bytes():
-                    raise Refusal(f"the installer's {name} is not the one written for it")
-            elif (self.app / name).read_bytes() != (installed / name).read_bytes():
-                raise Refusal(f"the zip's {name} and the installer's differ")
-        check_bom(f"{self.installer}.cdx.json", installed)
-        self.imports(installed)
-        check_gui_programs(installed, self.installer)
-        self.start_from(installed)
-        wine.run("wine", winpath(installed / "Uninstall.exe"), "/S")
-        wine.wait()  # the uninstaller goes on in a copy of itself
-        if installed.exists() or shortcut.exists():
-            raise Refusal("the uninstaller left the program or its Start-menu entry behind")
-        if wine.reg("query", key).returncode == 0:
-            raise Refusal("the uninstaller left the program listed")
-        # Nothing that the installer made stays: no folder (its programs folder included, which
-        # it made), no file, no registry value.
-        after = wine.user_state()
-        if before != after:
-            show_difference(before, after)
-            raise Refusal("installing and uninstalling changed the user's folders or registry "
-                          "(above)")
-        # A programs folder that the installer did not make stays, empty as it is.
-        (appdata / "Programs").mkdir()
-        wine.run("wine", winpath(self.installer), "/S")
-        wine.wait()
-        if not (installed / f"{facts.package}.exe").is_file():
-            raise Refusal("the installer did not install the program")
-        wine.run("wine", winpath(installed / "Uninstall.exe"), "/S")
-        wine.wait()
-        if not (appdata / "Programs").is_dir() or installed.exists():
-            raise Refusal("the uninstaller removed a programs folder it had not made")
-        (appdata / "Programs").rmdir()
-
-    def screenshot(self, picture):
-        Path(picture).parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy(self.build / "dunmarrow-screenshot.exe", self.app)
-        self.wine.run("wine", "dunmarrow-screenshot.exe", winpath(picture), cwd=self.app)
-        say(f"Wrote {picture}")
-
-
-def show_difference(before, after):
-    import difflib
-    for line in difflib.unified_diff(before.splitlines(), after.splitlines(), "before", "after",
-                                     lineterm=""):
-        print(line, flush=True)
-
-
-def test_under_wine(wine, build, kit):
-    """The tests find Qt's and the compiler's libraries through WINEPATH, Qt's plugins in the
-    kit. Drawing offscreen, Qt on Windows reads fonts from a folder instead of asking Windows:
-    Debian's DejaVu fonts, as the Linux tests use."""
-    runtime = compiler_file("libstdc++-6.dll").parent
-    pthread = compiler_file("libwinpthread-1.dll").parent
-    env = {**wine.env, "WINEPATH": f"{winpath(kit / 'bin')};{winpath(runtime)};{winpath(pthread)}",
-           "QT_PLUGIN_PATH": winpath(kit / "plugins"),
-           "QT_QPA_FONTDIR": winpath("/usr/share/fonts/truetype/dejavu")}
-    run("ctest", "--test-dir", build, "--output-on-failure", "-j2", env=env)
-
-
 def ship(options, phases):
     """scripts/windows [--test] [--reproducible] [--screenshot FILE.png]."""
     folder = ROOT / "build/windows"
@@ -680,11 +323,16 @@ def ship(options, phases):
         wanted = "ON" if under_wine else "OFF"
         configure(kit, folder, f"-DDUNMARROW_TESTS={wanted}", f"-DDUNMARROW_BENCHMARKS={wanted}")
         run("cmake", "--build", folder, "-j2")
-    with removed_on_failure(packages), \
-            (Wine(folder / "wine") if under_wine else contextlib.nullcontext()) as wine:
+
+    def check(step, *arguments):
+        run(sys.executable, CHECKS, "--build", folder, step, *arguments)
+
+    with removed_on_failure(packages):
+        if under_wine:
+            check("prefix")
         if options.test:
             with phases.phase("tests under Wine"):
-                test_under_wine(wine, folder, kit)
+                check("tests", kit)
         with phases.phase("packing"):
             zip_path, installer = pack(build, packages)
         with phases.phase("bills of materials"):
@@ -695,21 +343,20 @@ def ship(options, phases):
                 KIT, kit, source,
                 steps.SourceArchive(name, source_readme(build.version), "scripts/windows"),
                 build.version, packages / f"{name}.tar", folder)
-        checks = Checks(folder, wine, zip_path, installer) if under_wine else None
         if options.test:
             with phases.phase("the unzipped program"):
-                checks.unzipped_program(build.version)
+                check("unzipped", zip_path, build.version)
             with phases.phase("a whole session"):
-                checks.whole_session()
+                check("session", zip_path)
             with phases.phase("install, start, uninstall"):
-                checks.installer_round(folder / "notices-installer")
+                check("installer", zip_path, installer, folder / "notices-installer")
         if options.reproducible:
             with phases.phase("second build and zip"):
                 second_build(kit, source, zip_path)
         if options.screenshot:
             with phases.phase("screenshot"):
-                checks.screenshot(options.out / "screenshot.png" if options.out
-                                  else options.screenshot.resolve())
+                check("screenshot", zip_path, options.out / "screenshot.png" if options.out
+                      else options.screenshot.resolve())
     say(f"Windows build {'checked' if options.test else 'packed'}: {zip_path.name} and "
         f"{installer.name} in {packages}")
     results = {f"packages/{p.name}": p for p in

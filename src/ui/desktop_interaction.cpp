@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "message_box.h"
+#include "registry_keys.h"
 #include "system_path.h"
 #include "window_texts.h"
 
@@ -26,6 +27,23 @@ void keepUntilExit(QFileDialog* dialog) {
     kept->push_back(dialog);
 }
 
+// As it is made, Qt's file dialog reads its history and last folder from those shared settings.
+// On Windows, opening them creates their registry key (Software\QtProject\OrganizationDefaults
+// under HKEY_CURRENT_USER), which Qt opens for writing: the keys the dialog created are removed
+// again while they hold nothing; settings that another Qt program keeps there stay.
+QFileDialog* makeFileDialog(QWidget* parent) {
+#ifdef Q_OS_WIN
+    UserRegistry registry;
+    CreatedKeys created(registry, {QStringLiteral("Software\\QtProject"),
+                                   QStringLiteral("Software\\QtProject\\OrganizationDefaults")});
+    auto* dialog = new QFileDialog(parent, texts::kOpenDialogTitle);
+    created.removeCreated();
+    return dialog;
+#else
+    return new QFileDialog(parent, texts::kOpenDialogTitle);
+#endif
+}
+
 }  // namespace
 
 DesktopInteraction::DesktopInteraction(QWidget* parent) : parent_(parent) {}
@@ -39,7 +57,7 @@ DesktopInteraction::~DesktopInteraction() {
 
 QFileDialog* DesktopInteraction::fileDialog() {
     if (fileDialog_ == nullptr) {
-        fileDialog_ = new QFileDialog(parent_, texts::kOpenDialogTitle);
+        fileDialog_ = makeFileDialog(parent_);
         fileDialog_->setObjectName(QStringLiteral("filedlg"));
         fileDialog_->setAcceptMode(QFileDialog::AcceptOpen);
         fileDialog_->setFileMode(QFileDialog::ExistingFile);
