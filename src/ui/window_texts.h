@@ -45,6 +45,13 @@ inline QString about(QDate today) {
                              .arg(today.daysTo(kPromisedDate));
 }
 
+// In the page, what stands in for the system's words where the browser refused to write to a
+// file, and where a file was changed or taken away after it was chosen.
+inline const QString kBrowserRefusedWriting =
+    QStringLiteral("the browser was not given leave to write to it");
+inline const QString kFileChangedSinceChosen =
+    QStringLiteral("the file was changed or taken away since it was chosen");
+
 // Why an open or a save failed, as one lower-case clause with the system's own words at the
 // end, e.g. "the file could not be opened: No such file or directory".
 QString reason(const Failure& failure);

@@ -69,7 +69,7 @@ SystemError browserError(const std::string& error) {
     }
     if (name == "NotAllowedError" || name == "SecurityError") {
         return SystemError{SystemError::Kind::Failed, EACCES,
-                           "the browser was not given leave to write to it"};
+                           texts::kBrowserRefusedWriting.toStdString()};
     }
     if (name == "QuotaExceededError") {
         return withErrno(ENOSPC);
@@ -77,7 +77,7 @@ SystemError browserError(const std::string& error) {
     if (name == "NotReadableError" || name == "InvalidStateError" ||
         name == "NoModificationAllowedError") {
         return SystemError{SystemError::Kind::Failed, EIO,
-                           "the file was changed or taken away since it was chosen"};
+                           texts::kFileChangedSinceChosen.toStdString()};
     }
     return SystemError{SystemError::Kind::Failed, EIO, error.substr(error.find('\n') + 1)};
 }
