@@ -23,26 +23,13 @@
 #include "faulty_file_access.h"
 #include "later_file_access.h"
 #include "record_facts.h"
+#include "sample_character.h"
 #include "temp_files.h"
 
 namespace dunmarrow::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-Character sampleCharacter() {
-    Character c;
-    c.name = "Mira";
-    c.hitPointsMax = 40;
-    c.hitPointsCurrent = 12;
-    c.spellPointsCurrent = 3;
-    c.spellPointsMax = 9;
-    c.items = {1, 2, 3, 4, 5, 6, 7, 127};
-    c.uses = {9, 8, 7, 6, 5, 4, 3, 2};
-    c.experience = 123456;
-    c.gold = -5;
-    return c;
-}
 
 // ---- Paths that hold no character file -------------------------------------------------
 
@@ -143,7 +130,7 @@ TEST_P(PathTest, LoadAndSaveRefuseAndLeaveThePathAsItWas) {
     EXPECT_FALSE(fileErrorOf(loaded)->fileMayBeChanged);
 
     const Result<Done, Failure> saved =
-        promptly(path, [&] { return saveCharacter(path, game, sampleCharacter()); });
+        promptly(path, [&] { return saveCharacter(path, game, characterOf(sampleContent())); });
     ASSERT_NE(fileErrorOf(saved), nullptr);
     EXPECT_EQ(fileErrorOf(saved)->kind, c.kind) << factsOf(saved.error());
     EXPECT_FALSE(fileErrorOf(saved)->fileMayBeChanged);
@@ -191,7 +178,8 @@ TEST(records_ReadOnlyFile, LoadsButIsNotSaved) {
     const Result<Character, Failure> loaded = loadCharacter(path, Game::One);
     ASSERT_TRUE(loaded.ok()) << factsOf(loaded.error());
 
-    const Result<Done, Failure> saved = saveCharacter(path, Game::One, sampleCharacter());
+    const Result<Done, Failure> saved =
+        saveCharacter(path, Game::One, characterOf(sampleContent()));
     ASSERT_NE(fileErrorOf(saved), nullptr);
     EXPECT_EQ(fileErrorOf(saved)->kind, FileErrorKind::CannotOpen);
     EXPECT_EQ(systemCode(*fileErrorOf(saved)), EACCES);
@@ -382,7 +370,7 @@ TEST_P(ScriptTest, ReportsFailuresRetriesInterruptionsAndClosesTheFile) {
     writeFile(path, file);
     const Result<Character, Failure> plainLoad = loadCharacter(path, game);
     ASSERT_TRUE(plainLoad.ok());
-    Character edited = sampleCharacter();
+    Character edited = characterOf(sampleContent());
     if (game == Game::One) {
         edited.uses = {};
     }
@@ -464,7 +452,7 @@ TEST(records_SaveWrites, WholeRecordInOneCallThenFlushes) {
     const std::string path = dir.path(kGameOne.fileName);
     writeFile(path, sampleFile(kGameOne, 500));
     FaultyFileAccess files;
-    ASSERT_TRUE(saveCharacter(path, Game::One, sampleCharacter(), files).ok());
+    ASSERT_TRUE(saveCharacter(path, Game::One, characterOf(sampleContent()), files).ok());
     EXPECT_EQ(files.callsOf(FileCall::Open), 1);
     EXPECT_EQ(files.callsOf(FileCall::Write), 1);
     EXPECT_EQ(files.callsOf(FileCall::Flush), 1);
@@ -502,7 +490,7 @@ TEST_P(InvalidCharacterTest, IsRefusedBeforeTheFileIsOpened) {
     const Bytes file = sampleFile(facts, facts.recordSize);
     writeFile(path, file);
 
-    Character character = sampleCharacter();
+    Character character = characterOf(sampleContent());
     c.spoil(character);
     FaultyFileAccess files;
     const Result<Done, Failure> saved = saveCharacter(path, game, character, files);

@@ -15,6 +15,7 @@
 #include "failure_facts.h"
 #include "format_facts.h"
 #include "record_builder.h"
+#include "sample_character.h"
 #include "temp_files.h"
 
 namespace dunmarrow::testing {
@@ -31,9 +32,7 @@ Bytes game2File(std::size_t size = kRecord) {
 }
 
 Character namedUlf() {
-    Character hero;
-    hero.name = "Ulf";
-    return hero;
+    return characterOf({.name = "Ulf"});
 }
 
 // The system's words end a message without a line break or a full stop, as on other systems.

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "character_form.h"
+#include "sample_character.h"
 #include "test_support.h"
 #include "window_texts.h"
 
@@ -12,21 +13,8 @@ namespace {
 
 using dunmarrow::Character;
 using dunmarrow::Game;
-
-// A character whose every field holds a value of its own; uses counts 10 to 17.
-Character zara() {
-    Character hero;
-    hero.name = "Zara";
-    hero.hitPointsMax = 120;
-    hero.hitPointsCurrent = 87;
-    hero.spellPointsCurrent = 14;
-    hero.spellPointsMax = 30;
-    hero.items = {1, 8, 12, 0, 127, 5, 100, 3};
-    hero.uses = {10, 11, 12, 13, 14, 15, 16, 17};
-    hero.experience = 123456;
-    hero.gold = -7;
-    return hero;
-}
+using dunmarrow::testing::characterOf;
+using dunmarrow::testing::sampleContent;
 
 }  // namespace
 
@@ -69,7 +57,7 @@ void CharacterFormTest::usesCountsAreReadForGameTwoOnly() {
 
     dunmarrow::CharacterForm form;
     form.setGame(shown);
-    form.setCharacter(zara());
+    form.setCharacter(characterOf(sampleContent()));
     usesOf(&form, 3)->setText(uses3);
 
     const dunmarrow::Result<Character, dunmarrow::FieldProblem> read = form.character(asked);
@@ -81,7 +69,7 @@ void CharacterFormTest::usesCountsAreReadForGameTwoOnly() {
         return;
     }
     QVERIFY(read.ok());
-    Character expected = zara();
+    Character expected = characterOf(sampleContent());
     if (asked == Game::One) {
         expected.uses = {};  // a file of game 1 has no uses counts
     }

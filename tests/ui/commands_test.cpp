@@ -17,6 +17,7 @@
 #include "format_facts.h"
 #include "main_window.h"
 #include "product.h"
+#include "sample_character.h"
 #include "test_support.h"
 #include "window_texts.h"
 
@@ -34,19 +35,7 @@ using dunmarrow::testing::putField;
 
 // A record with a known character over a pattern of bytes that the editor must not touch.
 QByteArray characterRecord(const GameFormat& game, int extraBytes = 23) {
-    RecordContent hero{.name = "Sir Eric",
-                       .hitPointsMax = 120,
-                       .hitPointsCurrent = 87,
-                       .spellPointsCurrent = 14,
-                       .spellPointsMax = 30,
-                       .experience = 123456,
-                       .gold = -7};
-    const quint8 items[8] = {1, 8, 12, 0, 127, 5, 100, 3};
-    for (std::size_t slot = 0; slot < 8; ++slot) {
-        hero.items[slot] = items[slot];
-        hero.uses[slot] = static_cast<quint8>(10 + slot);
-    }
-    return ::characterRecord(game, hero, extraBytes);
+    return ::characterRecord(game, dunmarrow::testing::sampleContent(), extraBytes);
 }
 
 void setFieldText(QWidget* window, const QString& name, const QString& text) {
