@@ -55,62 +55,54 @@ public:
     }
 
 private:
-    // The completion of one call: hands the answer to the exchange, then goes on.
-    template <typename Answer, typename Take>
-    auto answer(Take take) {
-        return [self = this->shared_from_this(), take](const Answer& result) {
-            take(*self, result);
-            self->answered_ = true;
-            if (!self->stepping_) {
-                self->step();
-            }
-        };
-    }
-
+    // Makes the call; its completion hands the answer to the exchange and goes on.
     void make(const FileCall& call) {
-        using Self = Pending<Value>;
         std::visit(Overloaded{
-                       [&](const OpenCall& open) {
-                           files_.open(
-                               file_, open.mode,
-                               answer<Result<FileHandle, SystemError>>(
-                                   [](Self& self, const Result<FileHandle, SystemError>& r) {
-                                       if (r.ok()) {
-                                           self.handle_ = r.value();
-                                           self.exchange_.opened(Done{});
-                                       } else {
-                                           self.exchange_.opened(r.error());
-                                       }
-                                   }));
-                       },
-                       [&](QueryCall) {
-                           files_.query(handle_,
-                                        answer<Result<FileInfo, SystemError>>(
-                                            [](Self& self, const Result<FileInfo, SystemError>& r) {
-                                                self.exchange_.queried(r);
-                                            }));
-                       },
+                       [&](const OpenCall& open) { files_.open(file_, open.mode, opened()); },
+                       [&](QueryCall) { files_.query(handle_, answer(&RecordExchange::queried)); },
                        [&](const ReadCall& read) {
-                           files_.readAt(handle_, read.into, read.offset, moved());
+                           files_.readAt(handle_, read.into, read.offset,
+                                         answer(&RecordExchange::moved));
                        },
                        [&](const WriteCall& write) {
-                           files_.writeAt(handle_, write.bytes, write.offset, moved());
+                           files_.writeAt(handle_, write.bytes, write.offset,
+                                          answer(&RecordExchange::moved));
                        },
-                       [&](FlushCall) { files_.flush(handle_, finished()); },
-                       [&](CloseCall) { files_.close(handle_, finished()); },
+                       [&](FlushCall) { files_.flush(handle_, answer(&RecordExchange::finished)); },
+                       [&](CloseCall) { files_.close(handle_, answer(&RecordExchange::finished)); },
                    },
                    call);
     }
 
-    auto moved() {
-        return answer<Result<std::size_t, SystemError>>(
-            [](Pending& self, const Result<std::size_t, SystemError>& r) {
-                self.exchange_.moved(r);
-            });
+    // The completion of a call whose answer `take` hands to the exchange.
+    template <typename Answer>
+    AsyncFileAccess::Then<Answer> answer(
+        void (RecordExchange::*take)(const Result<Answer, SystemError>&)) {
+        return [self = this->shared_from_this(), take](const Result<Answer, SystemError>& result) {
+            (self->exchange_.*take)(result);
+            self->goOn();
+        };
     }
-    auto finished() {
-        return answer<Result<Done, SystemError>>(
-            [](Pending& self, const Result<Done, SystemError>& r) { self.exchange_.finished(r); });
+
+    // The completion of the open, which keeps the handle it gives.
+    AsyncFileAccess::Then<FileHandle> opened() {
+        return [self = this->shared_from_this()](const Result<FileHandle, SystemError>& result) {
+            if (result.ok()) {
+                self->handle_ = result.value();
+                self->exchange_.opened(Done{});
+            } else {
+                self->exchange_.opened(result.error());
+            }
+            self->goOn();
+        };
+    }
+
+    // After an answer: makes the next call, unless the loop of step() is there to make it.
+    void goOn() {
+        answered_ = true;
+        if (!stepping_) {
+            step();
+        }
     }
 
     RecordExchange exchange_;
