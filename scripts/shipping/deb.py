@@ -158,9 +158,9 @@ def dpkg_buildpackage(folder, **env):
     """dpkg-buildpackage in FOLDER/<package>, unsigned, on 2 cores; its log."""
     log = Path(folder) / "build.log"
     with open(log, "w") as out:
-        status = subprocess.run(["dpkg-buildpackage", "--build=full", "-us", "-uc", "-j2"],
-                                cwd=Path(folder) / product().package, stdout=out,
-                                stderr=subprocess.STDOUT, env={**os.environ, **env}).returncode
+        status = run("dpkg-buildpackage", "--build=full", "-us", "-uc", "-j2",
+                     cwd=Path(folder) / product().package, stdout=out, stderr=subprocess.STDOUT,
+                     env={**os.environ, **env}, check=False)
     text = log.read_text(errors="replace")
     if status != 0:
         print("\n".join(text.splitlines()[-60:]), flush=True)

@@ -7,7 +7,7 @@ import subprocess
 from pathlib import Path
 from shutil import which
 
-from .base import ROOT, Refusal, run, say
+from .base import output, ROOT, Refusal, run, say
 
 # The releases the editor is built and tested on, oldest first: number and code name. Where they
 # differ and how the project copes: docs/development.md.
@@ -79,9 +79,8 @@ def apt_get(verb, *names):
 
 
 def installed(name):
-    result = subprocess.run(["dpkg-query", "-W", "-f=${Status}", name], text=True,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    return "install ok installed" in result.stdout
+    return "install ok installed" in output("dpkg-query", "-W", "-f=${Status}", name,
+                                            stderr=subprocess.DEVNULL, check=False)
 
 
 def ensure_packages(*names):
@@ -95,9 +94,8 @@ def ensure_packages(*names):
 def ensure_build_deps(checkout=ROOT, *names):
     """What building the editor, its tests and its package needs: the Build-Depends of
     debian/control, the one list of it, which apt reads from the checkout; then NAMES."""
-    ready = subprocess.run(["dpkg-checkbuilddeps"], cwd=checkout, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL).returncode == 0 \
-        if which("dpkg-checkbuilddeps") else False
+    ready = run("dpkg-checkbuilddeps", cwd=checkout, quiet=True, stderr=subprocess.DEVNULL,
+                check=False) == 0 if which("dpkg-checkbuilddeps") else False
     if not ready:
         say("Installing the build dependencies named in debian/control")
         apt_get("build-dep", f"{checkout}/")
@@ -134,9 +132,8 @@ REUSE_LEAST_VERSION = "3"
 
 def reuse_reads_toml():
     """Whether the reuse this system's apt offers reads REUSE.toml."""
-    policy = subprocess.run(["apt-cache", "policy", "reuse"], stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, text=True).stdout
+    policy = output("apt-cache", "policy", "reuse", stderr=subprocess.DEVNULL, check=False)
     candidate = next((line.split(":", 1)[1].strip() for line in policy.splitlines()
                       if line.strip().startswith("Candidate:")), "")
-    return bool(candidate) and candidate != "(none)" and subprocess.run(
-        ["dpkg", "--compare-versions", candidate, "ge", REUSE_LEAST_VERSION]).returncode == 0
+    return bool(candidate) and candidate != "(none)" and run(
+        "dpkg", "--compare-versions", candidate, "ge", REUSE_LEAST_VERSION, check=False) == 0

@@ -118,10 +118,8 @@ def arguments(argv):
 
 def mirror_of(label):
     """The archive of that label this machine's apt uses, or ''."""
-    result = subprocess.run(["apt-get", "indextargets", "--format", "$(REPO_URI)",
-                             f"Label: {label}"], stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, text=True)
-    uris = sorted(set(result.stdout.split()))
+    uris = sorted(set(output("apt-get", "indextargets", "--format", "$(REPO_URI)",
+                             f"Label: {label}", stderr=subprocess.DEVNULL, check=False).split()))
     return uris[0] if uris else ""
 
 
@@ -165,8 +163,8 @@ def bootstrap(root, codename, mirror, security, parent):
                                      suffix=".log") as log:
         debootstrap = ["debootstrap", "--variant=minbase", "--include=git,ca-certificates",
                        f"--cache-dir={CACHE}", codename, root, mirror]
-        status = subprocess.run(["unshare", "--mount", "--propagation", "private", "--",
-                                 *debootstrap], stdout=log, stderr=subprocess.STDOUT).returncode
+        status = run("unshare", "--mount", "--propagation", "private", "--", *debootstrap,
+                     stdout=log, stderr=subprocess.STDOUT, check=False)
         if status != 0:
             log.seek(0)
             text = log.read()
@@ -224,6 +222,9 @@ def main(argv):
     mirror, security = checks(parent)
 
     def end(signum, _frame):
+        # The first signal ends the run; the root goes whatever comes after it.
+        for ending in ENDING:
+            signal.signal(ending, signal.SIG_IGN)
         raise Ended(signum)
 
     for signum in ENDING:
@@ -234,7 +235,6 @@ def main(argv):
     (CACHE / "partial").mkdir(parents=True, exist_ok=True)
     (CACHE / "lock").touch()
     root = Path(tempfile.mkdtemp(dir=parent, prefix=f"dunmarrow-{codename}."))
-    command_run = None
     try:
         # The root's top folder is the system's /: open to every user, as programs that drop
         # root's rights (apt's downloads as _apt, man and mandb as man) need.
@@ -252,13 +252,12 @@ def main(argv):
         shared = prepare(root)
         environment = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "ROOT": str(root),
                        "CACHE": str(CACHE), "SHARED": shared, "OUT": str(out or "")}
-        command_run = subprocess.Popen(
-            ["timeout", "--kill-after=30", str(time_limit),
-             "unshare", "--mount", "--pid", "--fork", "--kill-child", "--propagation", "private",
-             "--", "bash", "-euo", "pipefail", "-c", MOUNTS, "mounts", *command],
-            env=environment)
-        status = command_run.wait()
-        command_run = None
+        # Ended by a signal, the command is ended too (run passes the signal on) before the root
+        # goes.
+        status = run("timeout", "--kill-after=30", time_limit,
+                     "unshare", "--mount", "--pid", "--fork", "--kill-child", "--propagation",
+                     "private", "--", "bash", "-euo", "pipefail", "-c", MOUNTS, "mounts", *command,
+                     env=environment, check=False)
         if status == 124:
             warn(f"the command was ended after its time limit of {time_limit} s")
         say(f"{NAME}: '{' '.join(command)}' in Debian {codename} ended with status {status} "
@@ -270,7 +269,4 @@ def main(argv):
     finally:
         for signum in ENDING:
             signal.signal(signum, signal.SIG_IGN)
-        if command_run is not None:
-            command_run.terminate()
-            command_run.wait()
         remove_root(root)

@@ -149,10 +149,9 @@ def patch_source(tree, debian_tarball, out, own_folder, own_names):
     listed = [LIST_HEADER]
     for name in applied:
         with open(out / name, "rb") as patch:
-            result = subprocess.run(["patch", "-d", str(tree), "-p1", "--forward", "--quiet",
-                                     "--reject-file=-"], stdin=patch, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
-        if result.returncode != 0:
+            status = run("patch", "-d", tree, "-p1", "--forward", "--quiet", "--reject-file=-",
+                         stdin=patch, quiet=True, stderr=subprocess.DEVNULL, check=False)
+        if status != 0:
             raise Refusal(f"The patch {name} does not apply to Qt's source")
         listed.append(f"{name} {sha256(out / name)}")
     (out / LIST).write_text("".join(f"{line}\n" for line in listed))

@@ -223,9 +223,8 @@ def zip_folder(parent, folder, destination):
     names = sorted(str(p.relative_to(parent)) for p in (Path(parent) / folder).rglob("*")
                    if p.is_file())
     Path(destination).parent.mkdir(parents=True, exist_ok=True)
-    subprocess.run(["zip", "-q", "-X", "-D", "-@", str(destination)], cwd=parent, check=True,
-                   input="".join(f"{name}\n" for name in names), text=True,
-                   env={**os.environ, "TZ": "UTC"})
+    run("zip", "-q", "-X", "-D", "-@", destination, cwd=parent,
+        input="".join(f"{name}\n" for name in names), env={**os.environ, "TZ": "UTC"})
 
 
 def at_once(*calls):

@@ -245,11 +245,11 @@ def compress(site, names):
         for suffix, pack, unpack in COMPRESSIONS:
             copy = path.with_name(name + suffix)
             with open(path, "rb") as original, open(copy, "wb") as packed:
-                if subprocess.run(pack, stdin=original, stdout=packed).returncode != 0:
+                if run(*pack, stdin=original, stdout=packed, check=False) != 0:
                     raise Refusal(f"{pack[0]} could not compress {name}")
             with open(copy, "rb") as packed:
-                again = subprocess.run(unpack, stdin=packed, stdout=subprocess.PIPE,
-                                       stderr=subprocess.DEVNULL).stdout
+                again = output(*unpack, stdin=packed, stderr=subprocess.DEVNULL, text=False,
+                               check=False)
             if again != content:
                 raise Refusal(f"{copy.name} does not decompress to {name}")
             copies[copy.name] = name

@@ -263,12 +263,12 @@ def check_installer_code(script):
     NSIS's stub for the compressor and processor the script sets, and the plug-ins the
     installer's and the uninstaller's parts of it call (makensis -PPO: the script as NSIS reads
     it, every include and macro in place)."""
-    result = subprocess.run(["makensis", "-PPO", str(script)], stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, text=True)
-    if result.returncode != 0:
-        raise Refusal(f"makensis could not read {script}")
+    try:
+        script_read = output("makensis", "-PPO", script, stderr=subprocess.DEVNULL)
+    except Refusal:
+        raise Refusal(f"makensis could not read {script}") from None
     found, target, compressor, solid, uninstaller = set(), "", "", "", False
-    for line in result.stdout.splitlines():
+    for line in script_read.splitlines():
         words = line.split()
         if not words:
             continue
