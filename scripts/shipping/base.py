@@ -5,7 +5,6 @@ import hashlib
 import os
 import shutil
 import subprocess
-import sys
 import time
 from contextlib import contextmanager
 from functools import lru_cache
@@ -128,11 +127,6 @@ def sha256(path):
     """A file's SHA-256, in hex."""
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
-
-
-def fail(message):
-    print(message, file=sys.stderr, flush=True)
-    sys.exit(1)
 
 
 @lru_cache(maxsize=None)

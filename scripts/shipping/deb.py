@@ -16,62 +16,43 @@ from . import debian, steps
 from .base import output, product, Refusal, remove, ROOT, run, say, sha256
 
 
-class Usage(Refusal):
-    """A refusal of what was asked, before anything was done (status 2)."""
-
-    def __init__(self, message, status=2):
-        super().__init__(message, status)
+USAGE = "usage: scripts/package [--test] [--reproducible] [RELEASE]"
 
 
 def release_of(options):
-    if options.release:
-        return debian.release_entry(options.release)[1]
-    codename = debian.os_release().get("VERSION_CODENAME")
-    if not codename:
-        raise Usage("cannot tell this machine's Debian release; name one: "
-                    f"{debian.known_releases()}")
+    """The code name of the release named, or of this machine's; Refusal (status 2) when no root
+    can be made of it."""
+    release = options.release or debian.os_release().get("VERSION_CODENAME")
+    if not release:
+        raise Refusal("cannot tell this machine's Debian release; name one: "
+                      f"{debian.known_releases()}", 2)
     try:
-        return debian.release_entry(codename)[1]
+        return debian.release_entry(release)[1]
     except Refusal:
-        raise Usage(f"no root can be made for the release '{codename}'; known: "
-                    f"{debian.known_releases()}")
+        raise Refusal(f"no root can be made for the release '{release}'; known: "
+                      f"{debian.known_releases()}", 2) from None
 
 
 def check_checkout():
     """The packages are of the last commit, whose changelog names the project's version."""
     if output("git", "-C", ROOT, "status", "--porcelain"):
-        raise Usage("the work tree has changes that are not committed; commit or stash them first")
+        raise Refusal("the work tree has changes that are not committed; commit or stash them "
+                      "first", 2)
     version = product().version
     first = (ROOT / "debian/changelog").read_text().splitlines()[0]
     match = re.match(rf"^{re.escape(product().package)} \(([^)]*)\)", first)
     changelog = match.group(1) if match else ""
     if changelog != version:
-        raise Usage(f"debian/changelog's newest entry is version '{changelog}', CMakeLists.txt's "
-                    f"project is {version}; add an entry (dch -v {version})")
+        raise Refusal(f"debian/changelog's newest entry is version '{changelog}', "
+                      f"CMakeLists.txt's project is {version}; add an entry (dch -v {version})", 2)
 
 
 def ship(options, phases):
-    """scripts/package [--test] [--reproducible] [RELEASE]: every refusal names the tool."""
-    try:
-        return ship_release(options, phases)
-    except Refusal as refusal:
-        message = str(refusal)
-        raise Refusal(message if message.startswith("package: ") else f"package: {message}",
-                      refusal.status)
-
-
-def ship_release(options, phases):
-    usage = "usage: scripts/package [--test] [--reproducible] [RELEASE]"
-    if len(options.release) > 1:
-        raise Usage(f"one release at a time; {usage}", 2)
-    options.release = options.release[0] if options.release else None
-    try:
-        codename = release_of(options)
-    except Refusal as refusal:
-        if isinstance(refusal, Usage):
-            raise
-        raise Usage(f"no root can be made for the release '{options.release}'; known: "
-                    f"{debian.known_releases()}", 2)
+    """scripts/package [--test] [--reproducible] [RELEASE]; the releases after the first are
+    UNKNOWN to its options."""
+    if options.unknown:
+        raise Refusal(f"one release at a time; {USAGE}", 2)
+    codename = release_of(options)
     check_checkout()
     final = ROOT / "build/packages" / codename
     staging = ROOT / "build/packages" / f".{codename}.incomplete"
@@ -199,6 +180,6 @@ def add_arguments(targets):
     parser.add_argument("--reproducible", action="store_true",
                         help="builds the packages a second time elsewhere; fails unless every "
                              ".deb is the same to the byte")
-    parser.add_argument("release", nargs="*",
+    parser.add_argument("release", nargs="?",
                         help="12 or bookworm, 13 or trixie; this machine's own by default")
     return parser

@@ -27,12 +27,12 @@ def known_releases():
     return " ".join(f"{number} ({name})" for number, name in RELEASES)
 
 
-def release_entry(release):
-    """(number, code name) of a release given by either; Refusal for any other."""
+def release_entry(release, status=1):
+    """(number, code name) of a release given by either; Refusal with STATUS for any other."""
     for entry in RELEASES:
         if release in entry:
             return entry
-    raise Refusal(f"unknown release '{release}'; known: {known_releases()}")
+    raise Refusal(f"unknown release '{release}'; known: {known_releases()}", status)
 
 
 def os_release(path="/etc/os-release"):

@@ -15,6 +15,7 @@ limit). Packages come from the mirror that this machine's own apt sources name; 
 the host the root shares is apt's cache of downloaded .deb files.
 """
 
+import argparse
 import os
 import re
 import signal
@@ -68,52 +69,45 @@ wait $!
 ENDING = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 
 
-def refuse(message):
-    return Refusal(f"{NAME}: {message}", 2)
-
-
 def warn(message):
     print(f"{NAME}: {message}", file=sys.stderr, flush=True)
 
 
-class Ended(Exception):
-    """This run was ended by a signal; the root goes before it ends with STATUS."""
+def add_arguments(targets):
+    """The verb root of scripts/ship, which scripts/clean-root is. An option without its value is
+    taken here and refused by main, in the same words as a wrong value."""
+    parser = targets.add_parser("root", usage=USAGE[len("usage: "):],
+                                help="runs a command in a fresh Debian root (scripts/clean-root)")
+    parser.add_argument("--time-limit", nargs="?", const="", default="3600", metavar="SECONDS",
+                        help="the command is ended after this many seconds (default 3600)")
+    parser.add_argument("--out", nargs="?", const="", metavar="DIR",
+                        help="a folder of the host, mounted writable at /out inside, for what the "
+                             "command should hand back")
+    parser.add_argument("release", nargs="?", help="12 or bookworm, 13 or trixie")
+    parser.add_argument("command", nargs=argparse.REMAINDER,
+                        help="run from the clone's top folder, its options its own")
 
-    def __init__(self, signum):
-        self.status = 128 + signum
-        super().__init__(("interrupted" if signum == signal.SIGINT else
-                          f"ended by {signal.Signals(signum).name}") + "; removing the root")
 
-
-def arguments(argv):
-    """(time limit, out folder or None, release, command) from ARGV; Refusal for bad ones."""
-    time_limit, out = 3600, None
-    while argv and argv[0].startswith("-"):
-        option, value, argv = argv[0], argv[1] if len(argv) > 1 else "", argv[2:]
-        if option == "--":
-            argv = [value, *argv] if value else argv
-            break
-        if option == "--time-limit":
-            if not re.fullmatch(r"[1-9][0-9]*", value):
-                raise refuse("--time-limit needs a number of seconds")
-            time_limit = int(value)
-        elif option == "--out":
-            if not value:
-                raise refuse("--out needs a folder")
-            try:
-                out = Path(value).resolve()
-                out.mkdir(parents=True, exist_ok=True)
-            except OSError:
-                raise refuse(f"cannot make the folder {value}")
-        else:
-            raise refuse(f"unknown option {option}")
-    if len(argv) < 2:
-        raise refuse(USAGE)
-    try:
-        _, codename = release_entry(argv[0])
-    except Refusal as refusal:
-        raise refuse(str(refusal))
-    return time_limit, out, codename, argv[1:]
+def arguments(options):
+    """(time limit, out folder or None, code name, command) from the OPTIONS of add_arguments,
+    with UNKNOWN, the options it does not know; Refusal (status 2) for bad ones."""
+    if options.unknown:
+        raise Refusal(f"unknown option {options.unknown[0]}", 2)
+    if not re.fullmatch(r"[1-9][0-9]*", options.time_limit):
+        raise Refusal("--time-limit needs a number of seconds", 2)
+    out = None
+    if options.out is not None:
+        if not options.out:
+            raise Refusal("--out needs a folder", 2)
+        try:
+            out = Path(options.out).resolve()
+            out.mkdir(parents=True, exist_ok=True)
+        except OSError:
+            raise Refusal(f"cannot make the folder {options.out}", 2)
+    if not options.release or not options.command:
+        raise Refusal(USAGE, 2)
+    _, codename = release_entry(options.release, status=2)
+    return int(options.time_limit), out, codename, options.command
 
 
 def mirror_of(label):
@@ -132,21 +126,22 @@ def checks(parent):
     """What the host must offer, checked before anything is made."""
     if run("git", "-C", ROOT, "rev-parse", "--verify", "-q", "HEAD", quiet=True,
            check=False) != 0:
-        raise refuse("the checkout has no commit to clone")
+        raise Refusal("the checkout has no commit to clone", 2)
     for tool in ("unshare", "chroot", "mount", "timeout"):
         if not which(tool):
-            raise refuse(f"'{tool}' is missing (Debian packages util-linux, coreutils, mount)")
+            raise Refusal(f"'{tool}' is missing (Debian packages util-linux, coreutils, mount)",
+                          2)
     try:
         ensure_packages("debootstrap")
     except Refusal:
-        raise refuse("could not install debootstrap from Debian's packages")
+        raise Refusal("could not install debootstrap from Debian's packages", 2)
     mirror = mirror_of("Debian")
     if not mirror:
-        raise refuse("this machine's apt sources name no Debian archive "
-                     "(apt-get update, then try again)")
+        raise Refusal("this machine's apt sources name no Debian archive "
+                      "(apt-get update, then try again)", 2)
     room = free_gb(parent)
     if room < NEED_GB:
-        raise refuse(f"needs {NEED_GB} GB free in {parent}, has {room} GB")
+        raise Refusal(f"needs {NEED_GB} GB free in {parent}, has {room} GB", 2)
     return mirror, mirror_of("Debian-Security")
 
 
@@ -170,11 +165,11 @@ def bootstrap(root, codename, mirror, security, parent):
             text = log.read()
             sys.stderr.write("".join(text.splitlines(keepends=True)[-15:]))
             if UNREACHABLE.search(text):
-                raise refuse(f"cannot reach the mirror {mirror} for {codename}")
+                raise Refusal(f"cannot reach the mirror {mirror} for {codename}", 2)
             if "no space left on device" in text.lower():
-                raise refuse(f"the disk under {parent} is full")
-            raise refuse(f"debootstrap could not make the {codename} root (its last lines are "
-                         "above)")
+                raise Refusal(f"the disk under {parent} is full", 2)
+            raise Refusal(f"debootstrap could not make the {codename} root (its last lines are "
+                          "above)", 2)
     # The same mirror for the release, its updates and its security fixes.
     sources = [f"deb {mirror} {codename} main", f"deb {mirror} {codename}-updates main"]
     if security:
@@ -210,11 +205,14 @@ def remove_root(root):
         run("rm", "-rf", "--one-file-system", root, check=False)
 
 
-def main(argv):
-    time_limit, out, codename, command = arguments(argv)
+def main(options):
+    """The command run in a fresh root, as OPTIONS (add_arguments) ask; its status. A run ended
+    by a signal ends the command and removes the root, then refuses with 128 and the signal's
+    number."""
+    time_limit, out, codename, command = arguments(options)
     if os.getuid() != 0:
         if not which("sudo"):
-            raise refuse("needs root, or sudo to become root")
+            raise Refusal("needs root, or sudo to become root", 2)
         entry = ROOT / "scripts" / NAME
         os.execvp("sudo", ["sudo", "--", str(entry), "--time-limit", str(time_limit),
                            *(["--out", str(out)] if out else []), codename, *command])
@@ -225,7 +223,9 @@ def main(argv):
         # The first signal ends the run; the root goes whatever comes after it.
         for ending in ENDING:
             signal.signal(ending, signal.SIG_IGN)
-        raise Ended(signum)
+        ended = "interrupted" if signum == signal.SIGINT else \
+            f"ended by {signal.Signals(signum).name}"
+        raise Refusal(f"{ended}; removing the root", 128 + signum)
 
     for signum in ENDING:
         signal.signal(signum, end)
@@ -243,8 +243,8 @@ def main(argv):
         # download.
         if run("unshare", "--mount", "--propagation", "private", "--", "mount", "-t", "tmpfs",
                "probe", root, quiet=True, check=False) != 0:
-            raise refuse("mounting is not allowed here (a mount namespace with /proc, /sys and "
-                         "/dev is needed)")
+            raise Refusal("mounting is not allowed here (a mount namespace with /proc, /sys and "
+                          "/dev is needed)", 2)
         started = time.monotonic()
         say(f"{NAME}: making a minimal Debian {codename} root from {mirror}")
         bootstrap(root, codename, mirror, security, parent)
@@ -263,9 +263,6 @@ def main(argv):
         say(f"{NAME}: '{' '.join(command)}' in Debian {codename} ended with status {status} "
             f"after {round(time.monotonic() - started)} s")
         return status
-    except Ended as ended:
-        warn(ended)
-        return ended.status
     finally:
         for signum in ENDING:
             signal.signal(signum, signal.SIG_IGN)
