@@ -8,12 +8,13 @@ The packages land in build/packages/<codename>/ only when every step passed."""
 
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 from pathlib import Path
 
-from . import debian, steps
-from .base import output, product, Refusal, remove, ROOT, run, say, sha256
+from . import debian
+from .base import fresh_folder, output, product, Refusal, remove, ROOT, run, say, sha256
 
 
 USAGE = "usage: scripts/package [--test] [--reproducible] [RELEASE]"
@@ -47,40 +48,22 @@ def check_checkout():
                       f"CMakeLists.txt's project is {version}; add an entry (dch -v {version})", 2)
 
 
-def ship(options, phases):
-    """scripts/package [--test] [--reproducible] [RELEASE]; the releases after the first are
-    UNKNOWN to its options."""
+def home(options):
+    """The release the packages are for, which they are built in a fresh root of, and the
+    checkout's folder they come into; a second release, a release no root can be made of and a
+    checkout that holds more than its last commit are refused first."""
     if options.unknown:
         raise Refusal(f"one release at a time; {USAGE}", 2)
     codename = release_of(options)
     check_checkout()
-    final = ROOT / "build/packages" / codename
-    staging = ROOT / "build/packages" / f".{codename}.incomplete"
-    if not debian.in_release(codename, fresh=True):
-        # Outside a root of the release: make one, build there, and take the packages out of it.
-        # They go into a folder of their own first, moved into place only when the build passed.
-        remove(staging)
-        flags = [flag for flag, on in (("--test", options.test),
-                                       ("--reproducible", options.reproducible)) if on]
-        try:
-            debian.in_fresh_root(codename, staging,
-                                 ["scripts/lib/python", "scripts/ship", "debian", *flags, codename,
-                                  "--out", "/out"],
-                                 time_limit=5400)
-        except Refusal as refusal:
-            remove(staging)
-            raise Refusal(f"building the {codename} packages failed (status {refusal.status}); "
-                          "nothing was kept", refusal.status)
-        remove(final)
-        staging.rename(final)
-        say(f"package: the {codename} packages are in build/packages/{codename}:")
-        run("ls", "-l", final)
-        return {}
-    return build_here(options, phases, codename)
+    return codename, ROOT / "build/packages"
 
 
-def build_here(options, phases, codename):
-    """In the release's own root: what the build and the checks need, the build, the checks."""
+def ship(options, phases):
+    """scripts/package [--test] [--reproducible] [RELEASE], in a fresh root of the release: what
+    the build and the checks need, the build, the checks; the packages go into
+    build/packages/<codename> once every one passed."""
+    codename = release_of(options)
     work = Path(tempfile.mkdtemp(prefix="dunmarrow-package.", dir="/var/tmp"))
     package = product().package
     try:
@@ -115,24 +98,26 @@ def build_here(options, phases, codename):
         if options.reproducible:
             with phases.phase("the second build and its comparison"):
                 second_build(work, first)
-        results = {}
+        made = list(changes)
         for listed in changes:
-            results[listed.name] = listed
             # Every file the .changes lists: .dsc, source tarball, .buildinfo, .deb files.
             section = re.search(r"(?ms)^Files:\n((?: .*\n?)*)", listed.read_text()).group(1)
-            for line in section.splitlines():
-                name = line.split()[-1]
-                results[name] = first / name
-        final = ROOT / "build/packages" / codename
-        remove(final)
-        steps.hand_back(final, results)
-        if options.out:
-            steps.hand_back(options.out, results)
-        say(f"package: the {codename} packages are in build/packages/{codename}:")
-        run("ls", "-l", final)
-        return {}
+            made += [first / line.split()[-1] for line in section.splitlines()]
+        folder = ROOT / "build/packages"
+        fresh_folder(folder / codename)
+        for path in made:
+            shutil.copy2(path, folder / codename)
+        handed_back(folder, options)
+        return {f"{codename}/{path.name}": folder / codename / path.name for path in made}
     finally:
         remove(work)
+
+
+def handed_back(folder, options):
+    """Where the packages are, said."""
+    codename = release_of(options)
+    say(f"package: the {codename} packages are in build/packages/{codename}:")
+    run("ls", "-l", folder / codename)
 
 
 def dpkg_buildpackage(folder, **env):

@@ -1,6 +1,5 @@
-"""The Debian system the tool runs on: which release it is, installing what a step needs from
-Debian's packages (through sudo when not root), and running a command in a fresh root of a
-release (scripts/clean-root) with a folder of this machine for what it hands back."""
+"""The Debian system the tool runs on: which release it is, and installing what a step needs from
+Debian's packages (through sudo when not root)."""
 
 import os
 import subprocess
@@ -100,21 +99,6 @@ def ensure_build_deps(checkout=ROOT, *names):
         say("Installing the build dependencies named in debian/control")
         apt_get("build-dep", f"{checkout}/")
     ensure_packages(*names)
-
-
-def in_fresh_root(release, out, argv, time_limit=None):
-    """Runs ARGV in a fresh root of the release (scripts/clean-root, through sudo when not root),
-    from a clone of the checkout's last commit, with the folder OUT of this machine at /out for
-    what it hands back, which then belongs to whoever ran this. Refusal when it fails."""
-    out = Path(out)
-    out.mkdir(parents=True, exist_ok=True)
-    limit = ["--time-limit", str(time_limit)] if time_limit else []
-    status = run(ROOT / "scripts" / "clean-root", *limit, "--out", out, release, *argv,
-                 check=False)
-    if os.getuid() != 0 and which("sudo"):
-        run("sudo", "chown", "-R", f"{os.getuid()}:{os.getgid()}", out, check=False)
-    if status != 0:
-        raise Refusal(f"the run in a fresh Debian {release} root failed (status {status})", status)
 
 
 def build_elsewhere_note(what, release):

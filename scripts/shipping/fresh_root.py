@@ -1,7 +1,8 @@
 """Runs one command as a newcomer would, in a fresh minimal Debian root of a release: a new clone
 of this checkout at its last commit, a read-only view of ../shared beside it, /proc, /sys, /dev
 and a private /tmp, a clean environment, root. The root and everything mounted into it are gone
-when the run ends, however it ends.
+when the run ends, however it ends. A target built elsewhere runs there the same way, and what it
+hands back comes into the checkout (elsewhere, hand_back).
 
 Usage: scripts/clean-root [--time-limit SECONDS] [--out DIR] RELEASE COMMAND [ARG...]
   RELEASE      12 or bookworm, 13 or trixie
@@ -18,6 +19,7 @@ the host the root shares is apt's cache of downloaded .deb files.
 import argparse
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -26,7 +28,7 @@ import time
 from pathlib import Path
 from shutil import which
 
-from .base import ROOT, Refusal, output, run, say
+from .base import ROOT, Refusal, output, remove, removed_on_failure, run, say
 from .debian import FRESH_ROOT_MARK, ensure_packages, release_entry
 
 NAME = "clean-root"
@@ -267,3 +269,47 @@ def main(options):
         for signum in ENDING:
             signal.signal(signum, signal.SIG_IGN)
         remove_root(root)
+
+
+# --- A target built in a fresh root, and what it hands back ------------------------------------
+
+# A target's run there ends after this long: the Windows packages, with a kit built from source
+# and every check, take more than an hour on busy cores.
+TIME_LIMIT = 5400
+
+
+def elsewhere(release, folder, argv):
+    """scripts/ship ARGV run in a fresh root of RELEASE (scripts/clean-root, through sudo when not
+    root), from a clone of the checkout's last commit. What it hands back comes into the folder
+    FOLDER once the run passed, each of its entries in place of the one of that name, and belongs
+    to whoever ran this; a run that fails keeps nothing of it."""
+    folder = Path(folder)
+    staging = folder / f".handed-back-{release}"
+    remove(staging)
+    staging.mkdir(parents=True)
+    with removed_on_failure(staging):
+        status = run(ROOT / "scripts" / NAME, "--time-limit", TIME_LIMIT, "--out", staging,
+                     release, "scripts/lib/python", "scripts/ship", *argv, "--out", "/out",
+                     check=False)
+        if os.getuid() != 0 and which("sudo"):
+            run("sudo", "chown", "-R", f"{os.getuid()}:{os.getgid()}", staging, check=False)
+        if status != 0:
+            raise Refusal(f"the run in a fresh Debian {release} root failed (status {status}); "
+                          "nothing was kept", status)
+    for entry in sorted(staging.iterdir()):
+        remove(folder / entry.name)
+        entry.rename(folder / entry.name)
+    remove(staging)
+
+
+def hand_back(out, results):
+    """Out of a fresh root: RESULTS, a dict of paths in OUT to paths here, copied there (folders
+    whole)."""
+    for there, here in results.items():
+        target = Path(out) / there
+        remove(target)
+        target.parent.mkdir(parents=True, exist_ok=True)
+        if Path(here).is_dir():
+            shutil.copytree(here, target)
+        else:
+            shutil.copy2(here, target)

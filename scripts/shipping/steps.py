@@ -1,7 +1,7 @@
 """The steps every package shares, each taking what it works on and returning what it made: the
 notices of the parts a package ships and its bill of materials, the bill's check against the
-package and against a second writing, the source archive, a second build compared byte for
-byte, and the results handed back out of a fresh root."""
+package and against a second writing, the source archive, zips and a second build compared
+byte for byte."""
 
 import os
 import shutil
@@ -214,7 +214,7 @@ def plain_tar(folder, destination):
         Path(folder).name)
 
 
-# --- Zips, second builds, handing back -----------------------------------------------------------
+# --- Zips and second builds --------------------------------------------------------------------
 
 def zip_folder(parent, folder, destination):
     """PARENT/FOLDER's files as a zip whose entries are in order, dated as the files are (the
@@ -254,19 +254,6 @@ def same_package(first, second):
     if Path(first).read_bytes() != Path(second).read_bytes():
         raise Refusal(f"two builds of the same commit made different packages: {Path(first).name}")
     say(f"  the second build's {Path(first).name} is the same, byte for byte")
-
-
-def hand_back(out, files):
-    """Out of a fresh root: FILES, a dict of paths in OUT to paths here, copied there (folders
-    whole)."""
-    for there, here in files.items():
-        target = Path(out) / there
-        remove(target)
-        target.parent.mkdir(parents=True, exist_ok=True)
-        if Path(here).is_dir():
-            shutil.copytree(here, target)
-        else:
-            shutil.copy2(here, target)
 
 
 def zip_member(path, name):

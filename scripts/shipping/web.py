@@ -325,11 +325,13 @@ def ship(options, phases):
     return {"site": page.site, "packages": page.zip.parent}
 
 
-# What a run in a fresh root hands back into build/web.
-HANDED_BACK = ("site", "packages")
+def home(_options):
+    """The release the page is built on, and the checkout's folder it is in."""
+    return KIT.release, ROOT / "build/web"
 
 
 def handed_back(folder, options):
+    """What came back out of a fresh root into FOLDER, said."""
     packages = folder / "packages"
     say(f"The page: {folder / 'site'}; its zip: "
         f"{' '.join(sorted(p.name for p in packages.iterdir()))} in {packages}")

@@ -781,11 +781,13 @@ def second_build(kit, source, zip_path):
     remove(again)
 
 
-# What a run in a fresh root hands back into build/windows.
-HANDED_BACK = ("packages", "screenshot.png")
+def home(_options):
+    """The release the packages are built on, and the checkout's folder they are in."""
+    return KIT.release, ROOT / "build/windows"
 
 
 def handed_back(folder, options):
+    """What came back out of a fresh root into FOLDER, said; the screenshot put where asked."""
     if options.screenshot:
         options.screenshot.resolve().parent.mkdir(parents=True, exist_ok=True)
         shutil.move(folder / "screenshot.png", options.screenshot.resolve())
