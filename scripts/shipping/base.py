@@ -46,11 +46,17 @@ def output(*argv, cwd=None, env=None, check=True, stdin=None, stderr=None, text=
 
 def command(argv, cwd, env, check, stdin, stdout, stderr, input, text=True):
     """What run and output share: the command's status and its output, if it was asked for. A
+    command that cannot be started (a program that is not there) is refused, checked or not. A
     tool stopped while the command runs (a signal, an interrupt) ends it first, politely (SIGTERM,
     which it may pass on to what it started), and waits for it."""
     argv = [str(a) for a in argv]
-    with subprocess.Popen(argv, cwd=cwd, env=env, text=text, stdout=stdout, stderr=stderr,
-                          stdin=subprocess.PIPE if input is not None else stdin) as process:
+    try:
+        process = subprocess.Popen(argv, cwd=cwd, env=env, text=text, stdout=stdout,
+                                   stderr=stderr,
+                                   stdin=subprocess.PIPE if input is not None else stdin)
+    except OSError as error:
+        raise Refusal(f"cannot run {argv[0]}: {error.strerror}") from None
+    with process:
         try:
             said, _ = process.communicate(input)
         except BaseException:

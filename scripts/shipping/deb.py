@@ -1,23 +1,26 @@
 """The editor's Debian source package and its binary packages (the program and its debug symbols),
 built from the checkout's last commit with dpkg-buildpackage in a fresh minimal root of the chosen
-Debian release, so that each release gets packages built against its own libraries; lintian checks
-them all, pedantic tags included. With --test, autopkgtest runs debian/tests against them; with
---reproducible they are built a second time, in another folder, at another time, under another
-umask and time zone, and every .deb must be the same to the byte (diffoscope shows a difference).
-The packages land in build/packages/<codename>/ only when every step passed."""
+Debian release, so that each release gets packages built against its own libraries, and checked by
+the packages' tests (tests/package/packages.py): lintian, pedantic tags included; with --test,
+autopkgtest; with --reproducible, a second build, in another folder, at another time, under
+another umask and time zone, compared with the first. The packages land in
+build/packages/<codename>/ only when every step passed."""
 
 import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 from pathlib import Path
 
 from . import debian
-from .base import fresh_folder, output, product, Refusal, remove, ROOT, run, say, sha256
+from .base import fresh_folder, output, product, Refusal, remove, ROOT, run, say
 
 
 USAGE = "usage: scripts/package [--test] [--reproducible] [RELEASE]"
+# The packages' tests, which say what they find in scripts/package's words.
+TESTS = ROOT / "tests/package/packages.py"
 
 
 def release_of(options):
@@ -82,22 +85,13 @@ def ship(options, phases):
                     say(line)
         changes = sorted(first.glob(f"{package}_*.changes"))
         with phases.phase("lintian"):
-            # lintian checks the .changes and everything it lists: the .dsc and its tarball, the
-            # .buildinfo and both .deb files.
-            if run("lintian", "--pedantic", "--display-info", "--fail-on", "error,warning,pedantic",
-                   "--tag-display-limit", "0", *changes, check=False) != 0:
-                raise Refusal("lintian reports an error, a warning or a pedantic tag "
-                              "(above)")
-            say("package: lintian --pedantic: no error, warning or pedantic tag")
+            run(sys.executable, TESTS, "lintian", *changes)
         if options.test:
             with phases.phase("autopkgtest"):
-                # The tests of debian/tests against the packages just built, installed here.
-                if run("autopkgtest", "--output-dir", work / "autopkgtest", *changes, "--", "null",
-                       check=False) != 0:
-                    raise Refusal("autopkgtest failed (above)")
+                run(sys.executable, TESTS, "autopkgtest", work / "autopkgtest", *changes)
         if options.reproducible:
             with phases.phase("the second build and its comparison"):
-                second_build(work, first)
+                run(sys.executable, TESTS, "same", first, second_build(work))
         made = list(changes)
         for listed in changes:
             # Every file the .changes lists: .dsc, source tarball, .buildinfo, .deb files.
@@ -134,28 +128,18 @@ def dpkg_buildpackage(folder, **env):
     return text
 
 
-def second_build(work, first):
-    """Another folder, another time and other settings of the one who builds; the tests have run
-    once already. Every .deb is the same to the byte."""
-    package = product().package
+def second_build(work):
+    """The packages built again from the same commit, in another folder and at another time and
+    with other settings of the one who builds, without the tests, which have run once already;
+    the folder they are in."""
     second = work / "second/elsewhere"
-    run("git", "clone", "-q", "--no-hardlinks", ROOT, second / package)
+    run("git", "clone", "-q", "--no-hardlinks", ROOT, second / product().package)
     umask = os.umask(0o002)
     try:
         dpkg_buildpackage(second, TZ="Pacific/Kiritimati", DEB_BUILD_OPTIONS="nocheck")
     finally:
         os.umask(umask)
-    different = False
-    for deb in sorted(first.glob("*.deb")):
-        other = second / deb.name
-        if other.is_file() and deb.read_bytes() == other.read_bytes():
-            say(f"package: {deb.name} is the same in both builds: {sha256(deb)}")
-        else:
-            print(f"package: {deb.name} differs between the two builds:", flush=True)
-            run("diffoscope", "--text", "-", deb, other, check=False)
-            different = True
-    if different:
-        raise Refusal("the two builds gave different packages (above)")
+    return second
 
 
 def add_arguments(targets):
