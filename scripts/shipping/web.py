@@ -30,6 +30,12 @@ KIT = qtkit.Kit(
     own_patches=("0001-wasm-accessibility-text-as-text.patch",),
     recipe=("README.md", "build-kit-wasm"),
     minutes=40,
+    # Static Core, Gui, Widgets, OpenGL and the wasm platform plugin, single-threaded, built with
+    # Debian's emscripten made an SDK as Qt looks for one.
+    toolchain="/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake",
+    configure=("-DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten", "-DBUILD_SHARED_LIBS=OFF",
+               "-DFEATURE_thread=OFF"),
+    environment=lambda work: {"EMSDK": str(emsdk(Path(work) / "emsdk"))},
     # Built for size, without the parts of Qt the page never uses.
     options="packaging/web/qt-kit.options")
 
@@ -63,27 +69,6 @@ def emsdk(folder):
     link.symlink_to("/usr/share/emscripten")
     (folder / ".emscripten").write_text("EMSCRIPTEN_ROOT = 'upstream/emscripten'\n")
     return folder
-
-
-def build_kit(source, kit, work):
-    """The kit built from SOURCE into KIT, as its recipe (build-kit-wasm beside its archive)
-    does with the editor's options: static Core, Gui, Widgets, OpenGL and the wasm platform
-    plugin, single-threaded, for size."""
-    fresh_folder(work)
-    env = source.build_environment(EMSDK=str(emsdk(Path(work) / "emsdk")))
-    run("cmake", "-S", source.tree, "-B", Path(work) / "build", "-G", "Ninja",
-        "-DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake",
-        "-DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten", *KIT.host_paths(),
-        f"-DCMAKE_INSTALL_PREFIX={kit}", "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_SHARED_LIBS=OFF",
-        "-DQT_BUILD_EXAMPLES=OFF", "-DQT_BUILD_TESTS=OFF",
-        "-DFEATURE_thread=OFF", "-DFEATURE_dbus=OFF", "-DFEATURE_sql=OFF", "-DFEATURE_network=OFF",
-        "-DFEATURE_concurrent=OFF", "-DFEATURE_printsupport=OFF", "-DFEATURE_xml=OFF",
-        "-DFEATURE_system_zlib=OFF", "-DFEATURE_system_pcre2=OFF", "-DFEATURE_system_png=OFF",
-        "-DFEATURE_system_jpeg=OFF", "-DFEATURE_system_freetype=OFF",
-        "-DFEATURE_system_harfbuzz=OFF", "-DFEATURE_system_doubleconversion=OFF",
-        *KIT.configure_options(), env=env)
-    run("cmake", "--build", Path(work) / "build", "--parallel", str(os.cpu_count()), env=env)
-    run("cmake", "--install", Path(work) / "build", env=env)
 
 
 def source_note(version):
@@ -287,7 +272,7 @@ def ship(options, phases):
         say("Qt's source package, for the kit's patches, the notices and the source archive")
         source = KIT.source()
     with phases.phase("Qt kit"):
-        kit = KIT.take(source, build_kit)
+        kit = KIT.take(source)
     os.environ["EMSDK"] = str(emsdk(KIT.cache_folder() / "emsdk"))
     page = Page(out, kit, source, version)
     # The second build of the comparison is made beside the first, in another folder: each

@@ -30,6 +30,11 @@ from .base import (fresh_folder, output, product, Refusal, remove, removed_on_fa
 from .debian import ensure_packages
 
 
+TOOLCHAIN = ROOT / "cmake/mingw-w64-x86_64.cmake"
+# Qt for 64-bit Windows: Core, Gui, Widgets, Test, the windows, direct2d, offscreen and minimal
+# platform plugins and the modern Windows style; shared libraries, release. Source paths are kept
+# out of the libraries' strings. Tablet events are off: Debian's source package does not carry the
+# wintab header.
 KIT = qtkit.Kit(
     what="Windows", release="13", shared="windows",
     archive_name=f"qt-{qtkit.QT_VERSION}-mingw-w64-x86_64.tar.xz", variable="DUNMARROW_WINDOWS_KIT",
@@ -38,14 +43,18 @@ KIT = qtkit.Kit(
               "qt6-base-dev-tools", "cmake", "ninja-build", "dpkg-dev", "xz-utils", "patch"),
     own_patches=(),
     recipe=("README.md", "build-kit-6.8", "mingw-w64-x86_64.cmake"),
-    minutes=30)
+    minutes=30,
+    toolchain=str(TOOLCHAIN),
+    configure=("-DBUILD_SHARED_LIBS=ON", "-DFEATURE_opengl=OFF", "-DFEATURE_icu=OFF",
+               "-DFEATURE_vulkan=OFF", "-DFEATURE_tabletevent=OFF", "-DINPUT_opengl=no",
+               "-DFEATURE_opengl_dynamic=OFF", "-DFEATURE_dynamicgl=OFF"),
+    file_prefix="qt6-mingw")
 
 # What the build, the checks under Wine and the packing need, besides the kit's.
 PACKAGES = ("libgtest-dev", "wine", "wine64", "xvfb", "nsis", "unzip", "fonts-dejavu-core",
             "icoutils", "git", "python3-cyclonedx-lib", "python3-jsonschema")
 CXX = "x86_64-w64-mingw32-g++-posix"
 OBJDUMP = "x86_64-w64-mingw32-objdump"
-TOOLCHAIN = ROOT / "cmake/mingw-w64-x86_64.cmake"
 
 # mingw-w64's C runtime is in every program and library mingw-w64 builds: their start-up code
 # (crt2.o or dllcrt2.o, libmingw32.a and what these take from libmingwex.a) is linked into each. A
@@ -65,30 +74,6 @@ NSIS_STUB = Path("/usr/share/nsis/Stubs/lzma-amd64-unicode")
 NSIS_PLUGINS = Path("/usr/share/nsis/Plugins/amd64-unicode")
 INSTALLER_PLUGINS = ("System.dll",)
 UNINSTALLER_PLUGINS = ()
-
-
-def build_kit(source, kit, work):
-    """Qt for 64-bit Windows from SOURCE into KIT: Core, Gui, Widgets, Test, the windows,
-    direct2d, offscreen and minimal platform plugins and the modern Windows style; shared
-    libraries, release. Source paths are kept out of the libraries' strings. Tablet events are
-    off: Debian's source package does not carry the wintab header."""
-    work = fresh_folder(work)
-    prefix_map = (f"-ffile-prefix-map={source.tree.parent}/=qt6-mingw/ "
-                  f"-ffile-prefix-map={work}/=qt6-mingw/")
-    env = source.build_environment()
-    run("cmake", "-S", source.tree, "-B", work / "build", "-G", "Ninja",
-        f"-DCMAKE_TOOLCHAIN_FILE={TOOLCHAIN}", f"-DCMAKE_INSTALL_PREFIX={kit}",
-        f"-DCMAKE_C_FLAGS={prefix_map}", f"-DCMAKE_CXX_FLAGS={prefix_map}", *KIT.host_paths(),
-        "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_SHARED_LIBS=ON", "-DQT_BUILD_EXAMPLES=OFF",
-        "-DQT_BUILD_TESTS=OFF", "-DFEATURE_opengl=OFF", "-DFEATURE_dbus=OFF", "-DFEATURE_icu=OFF",
-        "-DFEATURE_sql=OFF", "-DFEATURE_network=OFF", "-DFEATURE_concurrent=OFF",
-        "-DFEATURE_printsupport=OFF", "-DFEATURE_xml=OFF", "-DFEATURE_vulkan=OFF",
-        "-DFEATURE_tabletevent=OFF", "-DINPUT_opengl=no", "-DFEATURE_opengl_dynamic=OFF",
-        "-DFEATURE_dynamicgl=OFF", "-DFEATURE_system_zlib=OFF", "-DFEATURE_system_pcre2=OFF",
-        "-DFEATURE_system_png=OFF", "-DFEATURE_system_jpeg=OFF", "-DFEATURE_system_freetype=OFF",
-        "-DFEATURE_system_harfbuzz=OFF", "-DFEATURE_system_doubleconversion=OFF", env=env)
-    run("cmake", "--build", work / "build", "--parallel", str(os.cpu_count()), env=env)
-    run("cmake", "--install", work / "build", env=env)
 
 
 def configure(kit, folder, *options):
@@ -673,7 +658,7 @@ def ship(options, phases):
     with phases.phase("Qt's source package"):
         source = KIT.source()
     with phases.phase("Qt kit"):
-        kit = KIT.take(source, build_kit)
+        kit = KIT.take(source)
     build = Build(folder, kit, source)
     under_wine = options.test or options.screenshot
     with phases.phase("build"):
