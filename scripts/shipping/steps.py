@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import threading
 import zipfile
-from dataclasses import dataclass
+from dataclasses import asdict, dataclass
 from pathlib import Path
 
 from . import qtkit
@@ -128,12 +128,60 @@ def link_inputs(map_path, folder):
 # --- The source archive ------------------------------------------------------------------------
 
 @dataclass(frozen=True)
+class Readme:
+    """What the README of a source archive says of its package where the packages differ."""
+    what: str  # what the package is, after the editor's name and version
+    packages: str  # the package's files
+    made: str  # what was built from the commit, and its verb
+    carried: str  # how the package holds Qt
+    kit: str  # what else qt-kit/ holds, after the upstream fixes of Debian's series
+    runtime: str  # the parts besides Qt that the package holds, and where their source is
+    rebuild: str  # how and where to rebuild the package
+    after: str  # what the rebuild does
+
+
+# A source archive's README: the archive's files, and how to rebuild the package from them.
+README = """The corresponding source of {name} {version} {what}
+({packages})
+
+{package}-{version}.tar.gz
+    The editor's source at the commit {made} built from ({commit}).
+qt6-base/
+    Debian's source package of the Qt {carried}: qt6-base {qt}, as
+    Debian {release} publishes it (the .dsc names each file's SHA-256). Unpack it with
+    "dpkg-source -x {dsc}".
+qt-kit/
+    How that Qt was built for {platform}: KIT-PATCHES.txt, the patches applied to Qt's original
+    source before it was built (the upstream fixes of Debian's debian/patches/series, taken from
+    later Qt releases{kit}
+qt-patches/apply
+    How the recipe applies those patches.
+
+{runtime}
+
+{rebuild}
+
+{commands}
+{after}
+"""
+
+
+@dataclass(frozen=True)
 class SourceArchive:
-    """What a package's source archive is: its name, what its README says of the package and how
-    the kit is rebuilt, and the command that rebuilds the package."""
+    """What a package's source archive is: its name, what its README says of the package, and
+    the command that rebuilds the package."""
     name: str
-    readme: callable  # README(commit, rebuild commands) -> text
+    readme: Readme
     script: str  # the command that rebuilds the package, e.g. scripts/windows
+
+
+def readme(archive, kit_kind, version, commit, commands):
+    """The README of ARCHIVE, of the package's VERSION built from COMMIT with the kit KIT_KIND,
+    which COMMANDS rebuild."""
+    facts = product()
+    return README.format(name=facts.name, package=facts.package, version=version, commit=commit,
+                         qt=qtkit.QT_SOURCE_VERSION, dsc=qtkit.DSC, release=kit_kind.release,
+                         platform=kit_kind.what, commands=commands, **asdict(archive.readme))
 
 
 def source_archive(kit_kind, kit, source, archive, version, destination, scratch):
@@ -178,8 +226,8 @@ def source_archive(kit_kind, kit, source, archive, version, destination, scratch
     elif from_archive:
         raise Refusal(f"No qt-patches/apply beside {beside}: the kit's recipe applies its patches "
                       "with it")
-    rebuild = rebuild_commands(version, kit_kind, archive.script)
-    (folder / "README").write_text(archive.readme(commit, rebuild))
+    commands = rebuild_commands(version, kit_kind, archive.script)
+    (folder / "README").write_text(readme(archive, kit_kind, version, commit, commands))
     plain_tar(folder, destination)
     remove(folder)
     size = output("du", "-h", destination).split()[0]

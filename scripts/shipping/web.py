@@ -82,45 +82,28 @@ is Debian's, as each part below says."""
 
 
 def source_readme(version):
-    facts = product()
-    qt = qtkit.QT_SOURCE_VERSION
-
-    def readme(commit, rebuild):
-        return f"""The corresponding source of {facts.name} {version} in a web page
-({facts.package}-{version}-web.zip)
-
-{facts.package}-{version}.tar.gz
-    The editor's source at the commit the page was built from ({commit}).
-qt6-base/
-    Debian's source package of the Qt the page is linked with: qt6-base {qt}, as
-    Debian 13 publishes it (the .dsc names each file's SHA-256). Unpack it with
-    "dpkg-source -x {qtkit.DSC}".
-qt-kit/
-    How that Qt was built for WebAssembly: KIT-PATCHES.txt, the patches applied to Qt's original
-    source before it was built (the upstream fixes of Debian's debian/patches/series, taken from
-    later Qt releases, then the kit's own patches in patches/; THIRD-PARTY-NOTICES.txt names the
+    """What the README of the source archive says of the page of VERSION."""
+    return steps.Readme(
+        what="in a web page", packages=f"{product().package}-{version}-web.zip",
+        made="the page was", carried="the page is linked with",
+        kit=""", then the kit's own patches in patches/; THIRD-PARTY-NOTICES.txt names the
     files each one changes), KIT-OPTIONS.txt, Qt's configure options beyond the recipe's (the
-    recipe's third argument), the recipe build-kit-wasm and the kit's README.
-qt-patches/apply
-    How the recipe applies those patches.
-
+    recipe's third argument), the recipe build-kit-wasm and the kit's README.""",
+        runtime="""\
 Emscripten's JavaScript runtime and the libraries it links into the page (musl libc, libc++,
 libc++abi, compiler-rt, dlmalloc and its own system libraries) are Debian 13's emscripten
 package; their source is Debian's source package emscripten, at the version
-THIRD-PARTY-NOTICES.txt names ("apt-get source emscripten=VERSION").
-
+THIRD-PARTY-NOTICES.txt names ("apt-get source emscripten=VERSION").""",
+        rebuild="""\
 To rebuild the page, on Debian 13 (or on Debian 12, which builds in a fresh Debian 13 root), as
-root or with sudo, from the folder this README is in:
-
-{rebuild}
+root or with sudo, from the folder this README is in:""",
+        after="""\
 scripts/web installs what it needs from Debian's packages. With no kit archive in qt-kit/, it
 builds the Qt kit from qt6-base/ here (nothing is fetched: about 40 minutes), applying the patches
 that qt-kit/KIT-PATCHES.txt lists (the kit's own from qt-kit/patches/) and configuring it with the
 options that the editor's source lists in packaging/web/qt-kit.options, the same as
 qt-kit/KIT-OPTIONS.txt, and checks the lists it made against those; then it builds the page into
-build/web/site (this archive again among its files) and writes its zip into build/web/packages.
-"""
-    return readme
+build/web/site (this archive again among its files) and writes its zip into build/web/packages.""")
 
 
 class Page:

@@ -126,42 +126,28 @@ def source_note(version):
 
 
 def source_readme(version):
-    facts = product()
-
-    def readme(commit, rebuild):
-        return f"""The corresponding source of {facts.name} {version} for 64-bit Windows
-({facts.package}-{version}-windows-x64.zip and {facts.package}-{version}-windows-x64.exe)
-
-{facts.package}-{version}.tar.gz
-    The editor's source at the commit the packages were built from ({commit}).
-qt6-base/
-    Debian's source package of the Qt the packages carry: qt6-base {qtkit.QT_SOURCE_VERSION}, as
-    Debian 13 publishes it (the .dsc names each file's SHA-256). Unpack it with
-    "dpkg-source -x {qtkit.DSC}".
-qt-kit/
-    How that Qt was built for Windows: KIT-PATCHES.txt, the patches applied to Qt's original
-    source before it was built (the upstream fixes of Debian's debian/patches/series, taken from
-    later Qt releases; THIRD-PARTY-NOTICES.txt names the files each one changes), and, when the
+    """What the README of the source archive says of the packages of VERSION."""
+    package = product().package
+    return steps.Readme(
+        what="for 64-bit Windows",
+        packages=f"{package}-{version}-windows-x64.zip and {package}-{version}-windows-x64.exe",
+        made="the packages were", carried="the packages carry",
+        kit="""; THIRD-PARTY-NOTICES.txt names the files each one changes), and, when the
     packages were made with the ready kit, its recipe build-kit-6.8, the mingw-w64 toolchain file
-    it uses and the kit's README.
-qt-patches/apply
-    How the recipe applies those patches.
-
+    it uses and the kit's README.""",
+        runtime="""\
 The mingw-w64 runtime libraries (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll) and
 the C runtime linked into every program and library are Debian 13's own; THIRD-PARTY-NOTICES.txt
-names the Debian source package and version each was built from ("apt-get source NAME=VERSION").
-
+names the Debian source package and version each was built from ("apt-get source NAME=VERSION").""",
+        rebuild="""\
 To rebuild the packages, on Debian 13 (or on Debian 12, which builds in a fresh Debian 13 root),
-as root or with sudo, from the folder this README is in:
-
-{rebuild}
+as root or with sudo, from the folder this README is in:""",
+        after="""\
 scripts/windows installs what it needs from Debian's packages. With no kit archive in qt-kit/, it
 builds the Qt kit from qt6-base/ here (nothing is fetched: about 30 minutes), applying the patches
 that qt-kit/KIT-PATCHES.txt lists, and checks the list it made against that one; then it builds
 and tests the editor and writes the packages into build/windows/packages. The zip then holds the
-same program, built from the same source with the same patches.
-"""
-    return readme
+same program, built from the same source with the same patches.""")
 
 
 class Build:
