@@ -69,11 +69,6 @@ def command(argv, cwd, env, check, stdin, stdout, stderr, input, text=True):
     return process.returncode, said
 
 
-def tool_path(name):
-    """A program of this system, or None."""
-    return shutil.which(name)
-
-
 class Phases:
     """Each phase of a target, timed; the times are printed at the end."""
 
