@@ -91,8 +91,8 @@ def add_arguments(targets):
 
 
 def arguments(options):
-    """(time limit, out folder or None, code name, command) from the OPTIONS of add_arguments,
-    with UNKNOWN, the options it does not know; Refusal (status 2) for bad ones."""
+    """(time limit, out folder or None, code name, command) from the OPTIONS of add_arguments
+    (options.unknown: those it does not know); Refusal (status 2) for bad ones."""
     if options.unknown:
         raise Refusal(f"unknown option {options.unknown[0]}", 2)
     if not re.fullmatch(r"[1-9][0-9]*", options.time_limit):
