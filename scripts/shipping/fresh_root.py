@@ -4,16 +4,10 @@ and a private /tmp, a clean environment, root. The root and everything mounted i
 when the run ends, however it ends. A target built elsewhere runs there the same way, and what it
 hands back comes into the checkout (elsewhere, hand_back).
 
-Usage: scripts/clean-root [--time-limit SECONDS] [--out DIR] RELEASE COMMAND [ARG...]
-  RELEASE      12 or bookworm, 13 or trixie
-  COMMAND      run from the clone's top folder, e.g. scripts/test, or bash -c '...'
-  --time-limit the command is ended after this many seconds (default 3600)
-  --out DIR    a folder of the host, mounted writable at /out inside, for what the command
-               should hand back (screenshots, packages)
-
-Prints the command's output and ends with its exit status (124 when it was ended at the time
-limit). Packages come from the mirror that this machine's own apt sources name; the only thing of
-the host the root shares is apt's cache of downloaded .deb files.
+scripts/clean-root [--time-limit SECONDS] [--out DIR] RELEASE COMMAND [ARG...] (add_arguments
+says what each is) prints the command's output and ends with its exit status (124 when it was
+ended at the time limit). Packages come from the mirror that this machine's own apt sources name;
+the only thing of the host the root shares is apt's cache of downloaded .deb files.
 """
 
 import argparse
@@ -84,10 +78,10 @@ def add_arguments(targets):
                         help="the command is ended after this many seconds (default 3600)")
     parser.add_argument("--out", nargs="?", const="", metavar="DIR",
                         help="a folder of the host, mounted writable at /out inside, for what the "
-                             "command should hand back")
+                             "command should hand back (screenshots, packages)")
     parser.add_argument("release", nargs="?", help="12 or bookworm, 13 or trixie")
     parser.add_argument("command", nargs=argparse.REMAINDER,
-                        help="run from the clone's top folder, its options its own")
+                        help="run from the clone's top folder, e.g. scripts/test, or bash -c '...'")
 
 
 def arguments(options):
