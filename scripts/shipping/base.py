@@ -5,7 +5,6 @@ import hashlib
 import os
 import shutil
 import subprocess
-import sys
 import time
 from contextlib import contextmanager
 from functools import lru_cache
@@ -28,32 +27,46 @@ def say(text=""):
     print(text, flush=True)
 
 
-def run(*argv, cwd=None, env=None, quiet=False, check=True, stdin=None):
-    """Runs a command and waits for it. With quiet, its standard output goes nowhere (its errors
-    still show). A failure raises Refusal, naming the command, unless check is False; then the
-    command's status is returned."""
+def run(*argv, cwd=None, env=None, quiet=False, check=True, stdin=None, stdout=None,
+        stderr=None, input=None):
+    """Runs a command and waits for it; returns its status. With quiet, its standard output goes
+    nowhere (its errors still show); STDIN, STDOUT and STDERR give it a file (or subprocess's
+    DEVNULL, and STDOUT for its errors) in place of this one's, INPUT a text to read. A failure
+    raises Refusal, naming the command, unless check is False."""
+    return command(argv, cwd, env, check, stdin, subprocess.DEVNULL if quiet else stdout, stderr,
+                   input)[0]
+
+
+def output(*argv, cwd=None, env=None, check=True, stdin=None, stderr=None, text=True):
+    """A command's standard output, its last line end taken off; without text, its bytes as they
+    are. Otherwise as run."""
+    result = command(argv, cwd, env, check, stdin, subprocess.PIPE, stderr, None, text)[1]
+    return result.rstrip("\n") if text else result
+
+
+def command(argv, cwd, env, check, stdin, stdout, stderr, input, text=True):
+    """What run and output share: the command's status and its output, if it was asked for. A
+    command that cannot be started (a program that is not there) is refused, checked or not. A
+    tool stopped while the command runs (a signal, an interrupt) ends it first, politely (SIGTERM,
+    which it may pass on to what it started), and waits for it."""
     argv = [str(a) for a in argv]
-    result = subprocess.run(argv, cwd=cwd, env=env, stdin=stdin,
-                            stdout=subprocess.DEVNULL if quiet else None)
-    if check and result.returncode != 0:
+    try:
+        process = subprocess.Popen(argv, cwd=cwd, env=env, text=text, stdout=stdout,
+                                   stderr=stderr,
+                                   stdin=subprocess.PIPE if input is not None else stdin)
+    except OSError as error:
+        raise Refusal(f"cannot run {argv[0]}: {error.strerror}") from None
+    with process:
+        try:
+            said, _ = process.communicate(input)
+        except BaseException:
+            process.terminate()
+            process.wait()
+            raise
+    if check and process.returncode != 0:
         raise Refusal(f"{' '.join(argv[:3])}{' ...' if len(argv) > 3 else ''} failed "
-                      f"(status {result.returncode})")
-    return result.returncode
-
-
-def output(*argv, cwd=None, env=None, check=True):
-    """A command's standard output, its last line end taken off."""
-    argv = [str(a) for a in argv]
-    result = subprocess.run(argv, cwd=cwd, env=env, stdout=subprocess.PIPE, text=True)
-    if check and result.returncode != 0:
-        raise Refusal(f"{' '.join(argv[:3])}{' ...' if len(argv) > 3 else ''} failed "
-                      f"(status {result.returncode})")
-    return result.stdout.rstrip("\n")
-
-
-def tool_path(name):
-    """A program of this system, or None."""
-    return shutil.which(name)
+                      f"(status {process.returncode})")
+    return process.returncode, said
 
 
 class Phases:
@@ -103,11 +116,11 @@ def source_date_epoch(root=ROOT):
     """The time every package gives its files: SOURCE_DATE_EPOCH when it is set, otherwise the
     time of the checkout's last commit, which is then set for the commands the tool runs."""
     if not os.environ.get("SOURCE_DATE_EPOCH"):
-        result = subprocess.run(["git", "-C", str(root), "log", "-1", "--format=%ct"],
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        if result.returncode != 0 or not result.stdout.strip():
+        epoch = output("git", "-C", root, "log", "-1", "--format=%ct", stderr=subprocess.DEVNULL,
+                       check=False)
+        if not epoch:
             raise Refusal("No commit to take the packages' time from: set SOURCE_DATE_EPOCH")
-        os.environ["SOURCE_DATE_EPOCH"] = result.stdout.strip()
+        os.environ["SOURCE_DATE_EPOCH"] = epoch
     return os.environ["SOURCE_DATE_EPOCH"]
 
 
@@ -115,11 +128,6 @@ def sha256(path):
     """A file's SHA-256, in hex."""
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
-
-
-def fail(message):
-    print(message, file=sys.stderr, flush=True)
-    sys.exit(1)
 
 
 @lru_cache(maxsize=None)

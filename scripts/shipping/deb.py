@@ -1,105 +1,72 @@
 """The editor's Debian source package and its binary packages (the program and its debug symbols),
 built from the checkout's last commit with dpkg-buildpackage in a fresh minimal root of the chosen
-Debian release, so that each release gets packages built against its own libraries; lintian checks
-them all, pedantic tags included. With --test, autopkgtest runs debian/tests against them; with
---reproducible they are built a second time, in another folder, at another time, under another
-umask and time zone, and every .deb must be the same to the byte (diffoscope shows a difference).
-The packages land in build/packages/<codename>/ only when every step passed."""
+Debian release, so that each release gets packages built against its own libraries, and checked by
+the packages' tests (tests/package/packages.py): lintian, pedantic tags included; with --test,
+autopkgtest; with --reproducible, a second build, in another folder, at another time, under
+another umask and time zone, compared with the first. The packages land in
+build/packages/<codename>/ only when every step passed."""
 
 import os
 import re
+import shutil
 import subprocess
+import sys
 import tempfile
 from pathlib import Path
 
-from . import debian, steps
-from .base import output, product, Refusal, remove, ROOT, run, say, sha256
+from . import debian
+from .base import fresh_folder, output, product, Refusal, remove, ROOT, run, say
 
 
-class Usage(Refusal):
-    """A refusal of what was asked, before anything was done (status 2)."""
-
-    def __init__(self, message, status=2):
-        super().__init__(message, status)
+USAGE = "usage: scripts/package [--test] [--reproducible] [RELEASE]"
+# The packages' tests, which say what they find in scripts/package's words.
+TESTS = ROOT / "tests/package/packages.py"
 
 
 def release_of(options):
-    if options.release:
-        return debian.release_entry(options.release)[1]
-    codename = debian.os_release().get("VERSION_CODENAME")
-    if not codename:
-        raise Usage("cannot tell this machine's Debian release; name one: "
-                    f"{debian.known_releases()}")
+    """The code name of the release named, or of this machine's; Refusal (status 2) when no root
+    can be made of it."""
+    release = options.release or debian.os_release().get("VERSION_CODENAME")
+    if not release:
+        raise Refusal("cannot tell this machine's Debian release; name one: "
+                      f"{debian.known_releases()}", 2)
     try:
-        return debian.release_entry(codename)[1]
+        return debian.release_entry(release)[1]
     except Refusal:
-        raise Usage(f"no root can be made for the release '{codename}'; known: "
-                    f"{debian.known_releases()}")
+        raise Refusal(f"no root can be made for the release '{release}'; known: "
+                      f"{debian.known_releases()}", 2) from None
 
 
 def check_checkout():
     """The packages are of the last commit, whose changelog names the project's version."""
     if output("git", "-C", ROOT, "status", "--porcelain"):
-        raise Usage("the work tree has changes that are not committed; commit or stash them first")
+        raise Refusal("the work tree has changes that are not committed; commit or stash them "
+                      "first", 2)
     version = product().version
     first = (ROOT / "debian/changelog").read_text().splitlines()[0]
     match = re.match(rf"^{re.escape(product().package)} \(([^)]*)\)", first)
     changelog = match.group(1) if match else ""
     if changelog != version:
-        raise Usage(f"debian/changelog's newest entry is version '{changelog}', CMakeLists.txt's "
-                    f"project is {version}; add an entry (dch -v {version})")
+        raise Refusal(f"debian/changelog's newest entry is version '{changelog}', "
+                      f"CMakeLists.txt's project is {version}; add an entry (dch -v {version})", 2)
+
+
+def home(options):
+    """The release the packages are for, which they are built in a fresh root of, and the
+    checkout's folder they come into; a second release, a release no root can be made of and a
+    checkout that holds more than its last commit are refused first."""
+    if options.unknown:
+        raise Refusal(f"one release at a time; {USAGE}", 2)
+    codename = release_of(options)
+    check_checkout()
+    return codename, ROOT / "build/packages"
 
 
 def ship(options, phases):
-    """scripts/package [--test] [--reproducible] [RELEASE]: every refusal names the tool."""
-    try:
-        return ship_release(options, phases)
-    except Refusal as refusal:
-        message = str(refusal)
-        raise Refusal(message if message.startswith("package: ") else f"package: {message}",
-                      refusal.status)
-
-
-def ship_release(options, phases):
-    usage = "usage: scripts/package [--test] [--reproducible] [RELEASE]"
-    if len(options.release) > 1:
-        raise Usage(f"one release at a time; {usage}", 2)
-    options.release = options.release[0] if options.release else None
-    try:
-        codename = release_of(options)
-    except Refusal as refusal:
-        if isinstance(refusal, Usage):
-            raise
-        raise Usage(f"no root can be made for the release '{options.release}'; known: "
-                    f"{debian.known_releases()}", 2)
-    check_checkout()
-    final = ROOT / "build/packages" / codename
-    staging = ROOT / "build/packages" / f".{codename}.incomplete"
-    if not debian.in_release(codename, fresh=True):
-        # Outside a root of the release: make one, build there, and take the packages out of it.
-        # They go into a folder of their own first, moved into place only when the build passed.
-        remove(staging)
-        flags = [flag for flag, on in (("--test", options.test),
-                                       ("--reproducible", options.reproducible)) if on]
-        try:
-            debian.in_fresh_root(codename, staging,
-                                 ["scripts/lib/python", "scripts/ship", "debian", *flags, codename,
-                                  "--out", "/out"],
-                                 time_limit=5400)
-        except Refusal as refusal:
-            remove(staging)
-            raise Refusal(f"building the {codename} packages failed (status {refusal.status}); "
-                          "nothing was kept", refusal.status)
-        remove(final)
-        staging.rename(final)
-        say(f"package: the {codename} packages are in build/packages/{codename}:")
-        run("ls", "-l", final)
-        return {}
-    return build_here(options, phases, codename)
-
-
-def build_here(options, phases, codename):
-    """In the release's own root: what the build and the checks need, the build, the checks."""
+    """scripts/package [--test] [--reproducible] [RELEASE], in a fresh root of the release: what
+    the build and the checks need, the build, the checks; the packages go into
+    build/packages/<codename> once every one passed."""
+    codename = release_of(options)
     work = Path(tempfile.mkdtemp(prefix="dunmarrow-package.", dir="/var/tmp"))
     package = product().package
     try:
@@ -118,49 +85,42 @@ def build_here(options, phases, codename):
                     say(line)
         changes = sorted(first.glob(f"{package}_*.changes"))
         with phases.phase("lintian"):
-            # lintian checks the .changes and everything it lists: the .dsc and its tarball, the
-            # .buildinfo and both .deb files.
-            if run("lintian", "--pedantic", "--display-info", "--fail-on", "error,warning,pedantic",
-                   "--tag-display-limit", "0", *changes, check=False) != 0:
-                raise Refusal("lintian reports an error, a warning or a pedantic tag "
-                              "(above)")
-            say("package: lintian --pedantic: no error, warning or pedantic tag")
+            run(sys.executable, TESTS, "lintian", *changes)
         if options.test:
             with phases.phase("autopkgtest"):
-                # The tests of debian/tests against the packages just built, installed here.
-                if run("autopkgtest", "--output-dir", work / "autopkgtest", *changes, "--", "null",
-                       check=False) != 0:
-                    raise Refusal("autopkgtest failed (above)")
+                run(sys.executable, TESTS, "autopkgtest", work / "autopkgtest", *changes)
         if options.reproducible:
             with phases.phase("the second build and its comparison"):
-                second_build(work, first)
-        results = {}
+                run(sys.executable, TESTS, "same", first, second_build(work))
+        made = list(changes)
         for listed in changes:
-            results[listed.name] = listed
             # Every file the .changes lists: .dsc, source tarball, .buildinfo, .deb files.
             section = re.search(r"(?ms)^Files:\n((?: .*\n?)*)", listed.read_text()).group(1)
-            for line in section.splitlines():
-                name = line.split()[-1]
-                results[name] = first / name
-        final = ROOT / "build/packages" / codename
-        remove(final)
-        steps.hand_back(final, results)
-        if options.out:
-            steps.hand_back(options.out, results)
-        say(f"package: the {codename} packages are in build/packages/{codename}:")
-        run("ls", "-l", final)
-        return {}
+            made += [first / line.split()[-1] for line in section.splitlines()]
+        folder = ROOT / "build/packages"
+        fresh_folder(folder / codename)
+        for path in made:
+            shutil.copy2(path, folder / codename)
+        handed_back(folder, options)
+        return {f"{codename}/{path.name}": folder / codename / path.name for path in made}
     finally:
         remove(work)
+
+
+def handed_back(folder, options):
+    """Where the packages are, said."""
+    codename = release_of(options)
+    say(f"package: the {codename} packages are in build/packages/{codename}:")
+    run("ls", "-l", folder / codename)
 
 
 def dpkg_buildpackage(folder, **env):
     """dpkg-buildpackage in FOLDER/<package>, unsigned, on 2 cores; its log."""
     log = Path(folder) / "build.log"
     with open(log, "w") as out:
-        status = subprocess.run(["dpkg-buildpackage", "--build=full", "-us", "-uc", "-j2"],
-                                cwd=Path(folder) / product().package, stdout=out,
-                                stderr=subprocess.STDOUT, env={**os.environ, **env}).returncode
+        status = run("dpkg-buildpackage", "--build=full", "-us", "-uc", "-j2",
+                     cwd=Path(folder) / product().package, stdout=out, stderr=subprocess.STDOUT,
+                     env={**os.environ, **env}, check=False)
     text = log.read_text(errors="replace")
     if status != 0:
         print("\n".join(text.splitlines()[-60:]), flush=True)
@@ -168,28 +128,18 @@ def dpkg_buildpackage(folder, **env):
     return text
 
 
-def second_build(work, first):
-    """Another folder, another time and other settings of the one who builds; the tests have run
-    once already. Every .deb is the same to the byte."""
-    package = product().package
+def second_build(work):
+    """The packages built again from the same commit, in another folder and at another time and
+    with other settings of the one who builds, without the tests, which have run once already;
+    the folder they are in."""
     second = work / "second/elsewhere"
-    run("git", "clone", "-q", "--no-hardlinks", ROOT, second / package)
+    run("git", "clone", "-q", "--no-hardlinks", ROOT, second / product().package)
     umask = os.umask(0o002)
     try:
         dpkg_buildpackage(second, TZ="Pacific/Kiritimati", DEB_BUILD_OPTIONS="nocheck")
     finally:
         os.umask(umask)
-    different = False
-    for deb in sorted(first.glob("*.deb")):
-        other = second / deb.name
-        if other.is_file() and deb.read_bytes() == other.read_bytes():
-            say(f"package: {deb.name} is the same in both builds: {sha256(deb)}")
-        else:
-            print(f"package: {deb.name} differs between the two builds:", flush=True)
-            run("diffoscope", "--text", "-", deb, other, check=False)
-            different = True
-    if different:
-        raise Refusal("the two builds gave different packages (above)")
+    return second
 
 
 def add_arguments(targets):
@@ -199,6 +149,6 @@ def add_arguments(targets):
     parser.add_argument("--reproducible", action="store_true",
                         help="builds the packages a second time elsewhere; fails unless every "
                              ".deb is the same to the byte")
-    parser.add_argument("release", nargs="*",
+    parser.add_argument("release", nargs="?",
                         help="12 or bookworm, 13 or trixie; this machine's own by default")
     return parser

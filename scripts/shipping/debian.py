@@ -1,13 +1,12 @@
-"""The Debian system the tool runs on: which release it is, installing what a step needs from
-Debian's packages (through sudo when not root), and running a command in a fresh root of a
-release (scripts/clean-root) with a folder of this machine for what it hands back."""
+"""The Debian system the tool runs on: which release it is, and installing what a step needs from
+Debian's packages (through sudo when not root)."""
 
 import os
 import subprocess
 from pathlib import Path
 from shutil import which
 
-from .base import ROOT, Refusal, run, say
+from .base import output, ROOT, Refusal, run, say
 
 # The releases the editor is built and tested on, oldest first: number and code name. Where they
 # differ and how the project copes: docs/development.md.
@@ -27,12 +26,12 @@ def known_releases():
     return " ".join(f"{number} ({name})" for number, name in RELEASES)
 
 
-def release_entry(release):
-    """(number, code name) of a release given by either; Refusal for any other."""
+def release_entry(release, status=1):
+    """(number, code name) of a release given by either; Refusal with STATUS for any other."""
     for entry in RELEASES:
         if release in entry:
             return entry
-    raise Refusal(f"unknown release '{release}'; known: {known_releases()}")
+    raise Refusal(f"unknown release '{release}'; known: {known_releases()}", status)
 
 
 def os_release(path="/etc/os-release"):
@@ -79,9 +78,8 @@ def apt_get(verb, *names):
 
 
 def installed(name):
-    result = subprocess.run(["dpkg-query", "-W", "-f=${Status}", name], text=True,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    return "install ok installed" in result.stdout
+    return "install ok installed" in output("dpkg-query", "-W", "-f=${Status}", name,
+                                            stderr=subprocess.DEVNULL, check=False)
 
 
 def ensure_packages(*names):
@@ -95,28 +93,12 @@ def ensure_packages(*names):
 def ensure_build_deps(checkout=ROOT, *names):
     """What building the editor, its tests and its package needs: the Build-Depends of
     debian/control, the one list of it, which apt reads from the checkout; then NAMES."""
-    ready = subprocess.run(["dpkg-checkbuilddeps"], cwd=checkout, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL).returncode == 0 \
-        if which("dpkg-checkbuilddeps") else False
+    ready = run("dpkg-checkbuilddeps", cwd=checkout, quiet=True, stderr=subprocess.DEVNULL,
+                check=False) == 0 if which("dpkg-checkbuilddeps") else False
     if not ready:
         say("Installing the build dependencies named in debian/control")
         apt_get("build-dep", f"{checkout}/")
     ensure_packages(*names)
-
-
-def in_fresh_root(release, out, argv, time_limit=None):
-    """Runs ARGV in a fresh root of the release (scripts/clean-root, through sudo when not root),
-    from a clone of the checkout's last commit, with the folder OUT of this machine at /out for
-    what it hands back, which then belongs to whoever ran this. Refusal when it fails."""
-    out = Path(out)
-    out.mkdir(parents=True, exist_ok=True)
-    limit = ["--time-limit", str(time_limit)] if time_limit else []
-    status = run(ROOT / "scripts" / "clean-root", *limit, "--out", out, release, *argv,
-                 check=False)
-    if os.getuid() != 0 and which("sudo"):
-        run("sudo", "chown", "-R", f"{os.getuid()}:{os.getgid()}", out, check=False)
-    if status != 0:
-        raise Refusal(f"the run in a fresh Debian {release} root failed (status {status})", status)
 
 
 def build_elsewhere_note(what, release):
@@ -134,9 +116,8 @@ REUSE_LEAST_VERSION = "3"
 
 def reuse_reads_toml():
     """Whether the reuse this system's apt offers reads REUSE.toml."""
-    policy = subprocess.run(["apt-cache", "policy", "reuse"], stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, text=True).stdout
+    policy = output("apt-cache", "policy", "reuse", stderr=subprocess.DEVNULL, check=False)
     candidate = next((line.split(":", 1)[1].strip() for line in policy.splitlines()
                       if line.strip().startswith("Candidate:")), "")
-    return bool(candidate) and candidate != "(none)" and subprocess.run(
-        ["dpkg", "--compare-versions", candidate, "ge", REUSE_LEAST_VERSION]).returncode == 0
+    return bool(candidate) and candidate != "(none)" and run(
+        "dpkg", "--compare-versions", candidate, "ge", REUSE_LEAST_VERSION, check=False) == 0

@@ -1,22 +1,19 @@
 """Runs one command as a newcomer would, in a fresh minimal Debian root of a release: a new clone
 of this checkout at its last commit, a read-only view of ../shared beside it, /proc, /sys, /dev
 and a private /tmp, a clean environment, root. The root and everything mounted into it are gone
-when the run ends, however it ends.
+when the run ends, however it ends. A target built elsewhere runs there the same way, and what it
+hands back comes into the checkout (elsewhere, hand_back).
 
-Usage: scripts/clean-root [--time-limit SECONDS] [--out DIR] RELEASE COMMAND [ARG...]
-  RELEASE      12 or bookworm, 13 or trixie
-  COMMAND      run from the clone's top folder, e.g. scripts/test, or bash -c '...'
-  --time-limit the command is ended after this many seconds (default 3600)
-  --out DIR    a folder of the host, mounted writable at /out inside, for what the command
-               should hand back (screenshots, packages)
-
-Prints the command's output and ends with its exit status (124 when it was ended at the time
-limit). Packages come from the mirror that this machine's own apt sources name; the only thing of
-the host the root shares is apt's cache of downloaded .deb files.
+scripts/clean-root [--time-limit SECONDS] [--out DIR] RELEASE COMMAND [ARG...] (add_arguments
+says what each is) prints the command's output and ends with its exit status (124 when it was
+ended at the time limit). Packages come from the mirror that this machine's own apt sources name;
+the only thing of the host the root shares is apt's cache of downloaded .deb files.
 """
 
+import argparse
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -25,7 +22,7 @@ import time
 from pathlib import Path
 from shutil import which
 
-from .base import ROOT, Refusal, output, run, say
+from .base import ROOT, Refusal, output, remove, removed_on_failure, run, say
 from .debian import FRESH_ROOT_MARK, ensure_packages, release_entry
 
 NAME = "clean-root"
@@ -68,60 +65,51 @@ wait $!
 ENDING = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 
 
-def refuse(message):
-    return Refusal(f"{NAME}: {message}", 2)
-
-
 def warn(message):
     print(f"{NAME}: {message}", file=sys.stderr, flush=True)
 
 
-class Ended(Exception):
-    """This run was ended by a signal; the root goes before it ends with STATUS."""
+def add_arguments(targets):
+    """The verb root of scripts/ship, which scripts/clean-root is. An option without its value is
+    taken here and refused by main, in the same words as a wrong value."""
+    parser = targets.add_parser("root", usage=USAGE[len("usage: "):],
+                                help="runs a command in a fresh Debian root (scripts/clean-root)")
+    parser.add_argument("--time-limit", nargs="?", const="", default="3600", metavar="SECONDS",
+                        help="the command is ended after this many seconds (default 3600)")
+    parser.add_argument("--out", nargs="?", const="", metavar="DIR",
+                        help="a folder of the host, mounted writable at /out inside, for what the "
+                             "command should hand back (screenshots, packages)")
+    parser.add_argument("release", nargs="?", help="12 or bookworm, 13 or trixie")
+    parser.add_argument("command", nargs=argparse.REMAINDER,
+                        help="run from the clone's top folder, e.g. scripts/test, or bash -c '...'")
 
-    def __init__(self, signum):
-        self.status = 128 + signum
-        super().__init__(("interrupted" if signum == signal.SIGINT else
-                          f"ended by {signal.Signals(signum).name}") + "; removing the root")
 
-
-def arguments(argv):
-    """(time limit, out folder or None, release, command) from ARGV; Refusal for bad ones."""
-    time_limit, out = 3600, None
-    while argv and argv[0].startswith("-"):
-        option, value, argv = argv[0], argv[1] if len(argv) > 1 else "", argv[2:]
-        if option == "--":
-            argv = [value, *argv] if value else argv
-            break
-        if option == "--time-limit":
-            if not re.fullmatch(r"[1-9][0-9]*", value):
-                raise refuse("--time-limit needs a number of seconds")
-            time_limit = int(value)
-        elif option == "--out":
-            if not value:
-                raise refuse("--out needs a folder")
-            try:
-                out = Path(value).resolve()
-                out.mkdir(parents=True, exist_ok=True)
-            except OSError:
-                raise refuse(f"cannot make the folder {value}")
-        else:
-            raise refuse(f"unknown option {option}")
-    if len(argv) < 2:
-        raise refuse(USAGE)
-    try:
-        _, codename = release_entry(argv[0])
-    except Refusal as refusal:
-        raise refuse(str(refusal))
-    return time_limit, out, codename, argv[1:]
+def arguments(options):
+    """(time limit, out folder or None, code name, command) from the OPTIONS of add_arguments
+    (options.unknown: those it does not know); Refusal (status 2) for bad ones."""
+    if options.unknown:
+        raise Refusal(f"unknown option {options.unknown[0]}", 2)
+    if not re.fullmatch(r"[1-9][0-9]*", options.time_limit):
+        raise Refusal("--time-limit needs a number of seconds", 2)
+    out = None
+    if options.out is not None:
+        if not options.out:
+            raise Refusal("--out needs a folder", 2)
+        try:
+            out = Path(options.out).resolve()
+            out.mkdir(parents=True, exist_ok=True)
+        except OSError:
+            raise Refusal(f"cannot make the folder {options.out}", 2)
+    if not options.release or not options.command:
+        raise Refusal(USAGE, 2)
+    _, codename = release_entry(options.release, status=2)
+    return int(options.time_limit), out, codename, options.command
 
 
 def mirror_of(label):
     """The archive of that label this machine's apt uses, or ''."""
-    result = subprocess.run(["apt-get", "indextargets", "--format", "$(REPO_URI)",
-                             f"Label: {label}"], stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, text=True)
-    uris = sorted(set(result.stdout.split()))
+    uris = sorted(set(output("apt-get", "indextargets", "--format", "$(REPO_URI)",
+                             f"Label: {label}", stderr=subprocess.DEVNULL, check=False).split()))
     return uris[0] if uris else ""
 
 
@@ -134,21 +122,22 @@ def checks(parent):
     """What the host must offer, checked before anything is made."""
     if run("git", "-C", ROOT, "rev-parse", "--verify", "-q", "HEAD", quiet=True,
            check=False) != 0:
-        raise refuse("the checkout has no commit to clone")
+        raise Refusal("the checkout has no commit to clone", 2)
     for tool in ("unshare", "chroot", "mount", "timeout"):
         if not which(tool):
-            raise refuse(f"'{tool}' is missing (Debian packages util-linux, coreutils, mount)")
+            raise Refusal(f"'{tool}' is missing (Debian packages util-linux, coreutils, mount)",
+                          2)
     try:
         ensure_packages("debootstrap")
     except Refusal:
-        raise refuse("could not install debootstrap from Debian's packages")
+        raise Refusal("could not install debootstrap from Debian's packages", 2)
     mirror = mirror_of("Debian")
     if not mirror:
-        raise refuse("this machine's apt sources name no Debian archive "
-                     "(apt-get update, then try again)")
+        raise Refusal("this machine's apt sources name no Debian archive "
+                      "(apt-get update, then try again)", 2)
     room = free_gb(parent)
     if room < NEED_GB:
-        raise refuse(f"needs {NEED_GB} GB free in {parent}, has {room} GB")
+        raise Refusal(f"needs {NEED_GB} GB free in {parent}, has {room} GB", 2)
     return mirror, mirror_of("Debian-Security")
 
 
@@ -165,18 +154,18 @@ def bootstrap(root, codename, mirror, security, parent):
                                      suffix=".log") as log:
         debootstrap = ["debootstrap", "--variant=minbase", "--include=git,ca-certificates",
                        f"--cache-dir={CACHE}", codename, root, mirror]
-        status = subprocess.run(["unshare", "--mount", "--propagation", "private", "--",
-                                 *debootstrap], stdout=log, stderr=subprocess.STDOUT).returncode
+        status = run("unshare", "--mount", "--propagation", "private", "--", *debootstrap,
+                     stdout=log, stderr=subprocess.STDOUT, check=False)
         if status != 0:
             log.seek(0)
             text = log.read()
             sys.stderr.write("".join(text.splitlines(keepends=True)[-15:]))
             if UNREACHABLE.search(text):
-                raise refuse(f"cannot reach the mirror {mirror} for {codename}")
+                raise Refusal(f"cannot reach the mirror {mirror} for {codename}", 2)
             if "no space left on device" in text.lower():
-                raise refuse(f"the disk under {parent} is full")
-            raise refuse(f"debootstrap could not make the {codename} root (its last lines are "
-                         "above)")
+                raise Refusal(f"the disk under {parent} is full", 2)
+            raise Refusal(f"debootstrap could not make the {codename} root (its last lines are "
+                          "above)", 2)
     # The same mirror for the release, its updates and its security fixes.
     sources = [f"deb {mirror} {codename} main", f"deb {mirror} {codename}-updates main"]
     if security:
@@ -212,11 +201,14 @@ def remove_root(root):
         run("rm", "-rf", "--one-file-system", root, check=False)
 
 
-def main(argv):
-    time_limit, out, codename, command = arguments(argv)
+def main(options):
+    """The command run in a fresh root, as OPTIONS (add_arguments) ask; its status. A run ended
+    by a signal ends the command and removes the root, then refuses with 128 and the signal's
+    number."""
+    time_limit, out, codename, command = arguments(options)
     if os.getuid() != 0:
         if not which("sudo"):
-            raise refuse("needs root, or sudo to become root")
+            raise Refusal("needs root, or sudo to become root", 2)
         entry = ROOT / "scripts" / NAME
         os.execvp("sudo", ["sudo", "--", str(entry), "--time-limit", str(time_limit),
                            *(["--out", str(out)] if out else []), codename, *command])
@@ -224,7 +216,12 @@ def main(argv):
     mirror, security = checks(parent)
 
     def end(signum, _frame):
-        raise Ended(signum)
+        # The first signal ends the run; the root goes whatever comes after it.
+        for ending in ENDING:
+            signal.signal(ending, signal.SIG_IGN)
+        ended = "interrupted" if signum == signal.SIGINT else \
+            f"ended by {signal.Signals(signum).name}"
+        raise Refusal(f"{ended}; removing the root", 128 + signum)
 
     for signum in ENDING:
         signal.signal(signum, end)
@@ -234,7 +231,6 @@ def main(argv):
     (CACHE / "partial").mkdir(parents=True, exist_ok=True)
     (CACHE / "lock").touch()
     root = Path(tempfile.mkdtemp(dir=parent, prefix=f"dunmarrow-{codename}."))
-    command_run = None
     try:
         # The root's top folder is the system's /: open to every user, as programs that drop
         # root's rights (apt's downloads as _apt, man and mandb as man) need.
@@ -243,8 +239,8 @@ def main(argv):
         # download.
         if run("unshare", "--mount", "--propagation", "private", "--", "mount", "-t", "tmpfs",
                "probe", root, quiet=True, check=False) != 0:
-            raise refuse("mounting is not allowed here (a mount namespace with /proc, /sys and "
-                         "/dev is needed)")
+            raise Refusal("mounting is not allowed here (a mount namespace with /proc, /sys and "
+                          "/dev is needed)", 2)
         started = time.monotonic()
         say(f"{NAME}: making a minimal Debian {codename} root from {mirror}")
         bootstrap(root, codename, mirror, security, parent)
@@ -252,25 +248,62 @@ def main(argv):
         shared = prepare(root)
         environment = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "ROOT": str(root),
                        "CACHE": str(CACHE), "SHARED": shared, "OUT": str(out or "")}
-        command_run = subprocess.Popen(
-            ["timeout", "--kill-after=30", str(time_limit),
-             "unshare", "--mount", "--pid", "--fork", "--kill-child", "--propagation", "private",
-             "--", "bash", "-euo", "pipefail", "-c", MOUNTS, "mounts", *command],
-            env=environment)
-        status = command_run.wait()
-        command_run = None
+        # Ended by a signal, the command is ended too (run passes the signal on) before the root
+        # goes.
+        status = run("timeout", "--kill-after=30", time_limit,
+                     "unshare", "--mount", "--pid", "--fork", "--kill-child", "--propagation",
+                     "private", "--", "bash", "-euo", "pipefail", "-c", MOUNTS, "mounts", *command,
+                     env=environment, check=False)
         if status == 124:
             warn(f"the command was ended after its time limit of {time_limit} s")
         say(f"{NAME}: '{' '.join(command)}' in Debian {codename} ended with status {status} "
             f"after {round(time.monotonic() - started)} s")
         return status
-    except Ended as ended:
-        warn(ended)
-        return ended.status
     finally:
         for signum in ENDING:
             signal.signal(signum, signal.SIG_IGN)
-        if command_run is not None:
-            command_run.terminate()
-            command_run.wait()
         remove_root(root)
+
+
+# --- A target built in a fresh root, and what it hands back ------------------------------------
+
+# A target's run there ends after this long: the Windows packages, with a kit built from source
+# and every check, take more than an hour on busy cores.
+TIME_LIMIT = 5400
+
+
+def elsewhere(release, folder, argv):
+    """scripts/ship ARGV run in a fresh root of RELEASE (scripts/clean-root, through sudo when not
+    root), from a clone of the checkout's last commit. What it hands back comes into the folder
+    FOLDER once the run passed, each of its entries in place of the one of that name, and belongs
+    to whoever ran this; a run that fails keeps nothing of it."""
+    folder = Path(folder)
+    staging = folder / f".handed-back-{release}"
+    remove(staging)
+    staging.mkdir(parents=True)
+    with removed_on_failure(staging):
+        status = run(ROOT / "scripts" / NAME, "--time-limit", TIME_LIMIT, "--out", staging,
+                     release, "scripts/lib/python", "scripts/ship", *argv, "--out", "/out",
+                     check=False)
+        if os.getuid() != 0 and which("sudo"):
+            run("sudo", "chown", "-R", f"{os.getuid()}:{os.getgid()}", staging, check=False)
+        if status != 0:
+            raise Refusal(f"the run in a fresh Debian {release} root failed (status {status}); "
+                          "nothing was kept", status)
+    for entry in sorted(staging.iterdir()):
+        remove(folder / entry.name)
+        entry.rename(folder / entry.name)
+    remove(staging)
+
+
+def hand_back(out, results):
+    """Out of a fresh root: RESULTS, a dict of paths in OUT to paths here, copied there (folders
+    whole)."""
+    for there, here in results.items():
+        target = Path(out) / there
+        remove(target)
+        target.parent.mkdir(parents=True, exist_ok=True)
+        if Path(here).is_dir():
+            shutil.copytree(here, target)
+        else:
+            shutil.copy2(here, target)

@@ -66,4 +66,4 @@ def main():
     version = output(*FLAKE8, "--version").split(" ", 1)[0]
     say(f"flake8 {version}: {len(python)} Python scripts")
     if failed:
-        raise Refusal(f"lint: FAILED: {' '.join(failed)} (the files at fault are named above)")
+        raise Refusal(f"FAILED: {' '.join(failed)} (the files at fault are named above)")

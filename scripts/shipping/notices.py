@@ -18,7 +18,7 @@ from pathlib import Path
 from urllib.parse import quote
 
 from . import qtkit
-from .base import product, Refusal, sha256
+from .base import output, product, Refusal, sha256
 from .bom import cyclonedx, package_files
 
 NOTICES = "THIRD-PARTY-NOTICES.txt"
@@ -795,11 +795,10 @@ def make_qt_component(kit, package, entry, entry_dir, licence):
 # --- Debian's packages ---------------------------------------------------------------------
 
 def dpkg_query(field, package):
-    result = subprocess.run(["dpkg-query", "-W", "-f", field, package], capture_output=True,
-                            text=True)
-    if result.returncode != 0:
-        raise Refusal(f"dpkg-query cannot tell the {field} of Debian's package {package}")
-    return result.stdout
+    try:
+        return output("dpkg-query", "-W", "-f", field, package, stderr=subprocess.DEVNULL)
+    except Refusal:
+        raise Refusal(f"dpkg-query cannot tell the {field} of Debian's package {package}") from None
 
 
 def debian_package_of(path):
@@ -808,9 +807,11 @@ def debian_package_of(path):
     way round."""
     given, real = os.path.abspath(path), os.path.realpath(path)
     for candidate in dict.fromkeys([real, given]):
-        result = subprocess.run(["dpkg-query", "-S", candidate], capture_output=True, text=True)
-        if result.returncode == 0:
-            return result.stdout.split(":")[0].strip()
+        try:
+            found = output("dpkg-query", "-S", candidate, stderr=subprocess.DEVNULL)
+            return found.split(":")[0].strip()
+        except Refusal:
+            pass
     raise Refusal(f"no Debian package holds {given}" + (f" ({real})" if real != given else ""))
 
 

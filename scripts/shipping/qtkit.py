@@ -175,10 +175,9 @@ def patch_source(tree, debian_tarball, out, own_folder, own_names):
     listed = [LIST_HEADER]
     for name in applied:
         with open(out / name, "rb") as patch:
-            result = subprocess.run(["patch", "-d", str(tree), "-p1", "--forward", "--quiet",
-                                     "--reject-file=-"], stdin=patch, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
-        if result.returncode != 0:
+            status = run("patch", "-d", tree, "-p1", "--forward", "--quiet", "--reject-file=-",
+                         stdin=patch, quiet=True, stderr=subprocess.DEVNULL, check=False)
+        if status != 0:
             raise Refusal(f"The patch {name} does not apply to Qt's source")
         listed.append(f"{name} {sha256(out / name)}")
     (out / LIST).write_text("".join(f"{line}\n" for line in listed))
@@ -289,6 +288,17 @@ def check_kit_options(kit, expected):
 
 # --- The kits -----------------------------------------------------------------------------------
 
+# What every kit is configured with, as the kits' recipes configure them: a release build without
+# Qt's examples and tests or the parts of Qt the editor never uses, with Qt's own copies of the
+# libraries it would otherwise take from the system.
+CONFIGURE = ("-DCMAKE_BUILD_TYPE=Release", "-DQT_BUILD_EXAMPLES=OFF", "-DQT_BUILD_TESTS=OFF",
+             "-DFEATURE_dbus=OFF", "-DFEATURE_sql=OFF", "-DFEATURE_network=OFF",
+             "-DFEATURE_concurrent=OFF", "-DFEATURE_printsupport=OFF", "-DFEATURE_xml=OFF",
+             "-DFEATURE_system_zlib=OFF", "-DFEATURE_system_pcre2=OFF", "-DFEATURE_system_png=OFF",
+             "-DFEATURE_system_jpeg=OFF", "-DFEATURE_system_freetype=OFF",
+             "-DFEATURE_system_harfbuzz=OFF", "-DFEATURE_system_doubleconversion=OFF")
+
+
 def build_folder_for(kit, folder):
     """FOLDER, where a program is built with KIT (a kit's folder in its cache, as Kit.take gives
     it), emptied first when a build there was made with another kit: a kit unpacked from an
@@ -324,9 +334,16 @@ class Kit:
     own_patches: tuple  # its own patches, in patches/ beside its archive
     recipe: tuple  # the files beside its archive that the source archives carry
     minutes: int  # about how long building it takes on 2 cores
+    toolchain: str  # the CMake toolchain file it is built with
+    configure: tuple  # its recipe's configure options beyond CONFIGURE
     # The editor's list of Qt's configure options the kit is built with beyond its recipe's,
     # relative to the checkout ("": none).
     options: str = ""
+    # The folder name that its build gives the source's paths in its libraries' strings ("": none
+    # given).
+    file_prefix: str = ""
+    # What its build's environment holds beyond the source's, given the folder it is built in.
+    environment: object = None
 
     def options_file(self):
         return ROOT / self.options if self.options else None
@@ -358,17 +375,33 @@ class Kit:
         options = f" {sha256(self.options_file())}" if self.options else ""
         return f"source qt6-base {QT_SOURCE_VERSION} {sha256(source.patches / LIST)}{options}"
 
-    def take(self, source, build, cache=None):
+    def build(self, source, kit, work):
+        """The kit built from SOURCE into KIT in the folder WORK, as its recipe builds it."""
+        work = fresh_folder(work)
+        env = source.build_environment(**(self.environment(work) if self.environment else {}))
+        flags = []
+        if self.file_prefix:
+            prefix_map = (f"-ffile-prefix-map={source.tree.parent}/={self.file_prefix}/ "
+                          f"-ffile-prefix-map={work}/={self.file_prefix}/")
+            flags = [f"-DCMAKE_C_FLAGS={prefix_map}", f"-DCMAKE_CXX_FLAGS={prefix_map}"]
+        run("cmake", "-S", source.tree, "-B", work / "build", "-G", "Ninja",
+            f"-DCMAKE_TOOLCHAIN_FILE={self.toolchain}", f"-DCMAKE_INSTALL_PREFIX={kit}", *flags,
+            *self.host_paths(), *CONFIGURE, *self.configure, *self.configure_options(), env=env)
+        run("cmake", "--build", work / "build", "--parallel", str(os.cpu_count()), env=env)
+        run("cmake", "--install", work / "build", env=env)
+
+    def take(self, source, build=None, cache=None):
         """The kit's folder in the cache, after making it if needed: taken as it is when an
         earlier run left it there from what is given now; unpacked from the archive once it
         matches its .sha256; and where there is no archive, built from SOURCE by BUILD(source,
-        kit, work). Each way ends by checking the kit's version and its KIT-PATCHES.txt."""
+        kit, work) (by default, the build method). Each way ends by checking the kit's version and
+        its KIT-PATCHES.txt."""
         cache = Path(cache or self.cache_folder())
         kit, ready, key = cache / self.folder, cache / "kit-ready", self.key(source)
         if not (ready.is_file() and ready.read_text() == f"{key}\n" and kit_version_ok(kit) and
                 passes(check_kit_patches, kit, source.patches) and
                 passes(check_kit_options, kit, self.options_file())):
-            self.make(source, build, cache, kit)
+            self.make(source, build or self.build, cache, kit)
             ready.write_text(f"{key}\n")
         options = f" and the {len(self.configure_options())} options of its {OPTIONS}" \
             if self.options else ""

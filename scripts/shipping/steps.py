@@ -1,13 +1,12 @@
 """The steps every package shares, each taking what it works on and returning what it made: the
-source archive, a second build compared byte for byte, and the results handed back out of a fresh
-root (the notices and the bill of materials: notices.py, bom.py)."""
+source archive, zips and a second build compared byte for byte (the notices and the bill of
+materials: notices.py, bom.py)."""
 
 import os
 import shutil
-import subprocess
 import threading
 import zipfile
-from dataclasses import dataclass
+from dataclasses import asdict, dataclass
 from pathlib import Path
 
 from . import qtkit
@@ -17,12 +16,60 @@ from .base import fresh_folder, output, product, Refusal, remove, ROOT, run, say
 # --- The source archive ------------------------------------------------------------------------
 
 @dataclass(frozen=True)
+class Readme:
+    """What the README of a source archive says of its package where the packages differ."""
+    what: str  # what the package is, after the editor's name and version
+    packages: str  # the package's files
+    made: str  # what was built from the commit, and its verb
+    carried: str  # how the package holds Qt
+    kit: str  # what else qt-kit/ holds, after the upstream fixes of Debian's series
+    runtime: str  # the parts besides Qt that the package holds, and where their source is
+    rebuild: str  # how and where to rebuild the package
+    after: str  # what the rebuild does
+
+
+# A source archive's README: the archive's files, and how to rebuild the package from them.
+README = """The corresponding source of {name} {version} {what}
+({packages})
+
+{package}-{version}.tar.gz
+    The editor's source at the commit {made} built from ({commit}).
+qt6-base/
+    Debian's source package of the Qt {carried}: qt6-base {qt}, as
+    Debian {release} publishes it (the .dsc names each file's SHA-256). Unpack it with
+    "dpkg-source -x {dsc}".
+qt-kit/
+    How that Qt was built for {platform}: KIT-PATCHES.txt, the patches applied to Qt's original
+    source before it was built (the upstream fixes of Debian's debian/patches/series, taken from
+    later Qt releases{kit}
+qt-patches/apply
+    How the recipe applies those patches.
+
+{runtime}
+
+{rebuild}
+
+{commands}
+{after}
+"""
+
+
+@dataclass(frozen=True)
 class SourceArchive:
-    """What a package's source archive is: its name, what its README says of the package and how
-    the kit is rebuilt, and the command that rebuilds the package."""
+    """What a package's source archive is: its name, what its README says of the package, and
+    the command that rebuilds the package."""
     name: str
-    readme: callable  # README(commit, rebuild commands) -> text
+    readme: Readme
     script: str  # the command that rebuilds the package, e.g. scripts/windows
+
+
+def readme(archive, kit_kind, version, commit, commands):
+    """The README of ARCHIVE, of the package's VERSION built from COMMIT with the kit KIT_KIND,
+    which COMMANDS rebuild."""
+    facts = product()
+    return README.format(name=facts.name, package=facts.package, version=version, commit=commit,
+                         qt=qtkit.QT_SOURCE_VERSION, dsc=qtkit.DSC, release=kit_kind.release,
+                         platform=kit_kind.what, commands=commands, **asdict(archive.readme))
 
 
 def source_archive(kit_kind, kit, source, archive, version, destination, scratch):
@@ -67,8 +114,8 @@ def source_archive(kit_kind, kit, source, archive, version, destination, scratch
     elif from_archive:
         raise Refusal(f"No qt-patches/apply beside {beside}: the kit's recipe applies its patches "
                       "with it")
-    rebuild = rebuild_commands(version, kit_kind, archive.script)
-    (folder / "README").write_text(archive.readme(commit, rebuild))
+    commands = rebuild_commands(version, kit_kind, archive.script)
+    (folder / "README").write_text(readme(archive, kit_kind, version, commit, commands))
     plain_tar(folder, destination)
     remove(folder)
     size = output("du", "-h", destination).split()[0]
@@ -103,7 +150,7 @@ def plain_tar(folder, destination):
         Path(folder).name)
 
 
-# --- Zips, second builds, handing back -----------------------------------------------------------
+# --- Zips and second builds --------------------------------------------------------------------
 
 def zip_folder(parent, folder, destination):
     """PARENT/FOLDER's files as a zip whose entries are in order, dated as the files are (the
@@ -112,9 +159,8 @@ def zip_folder(parent, folder, destination):
     names = sorted(str(p.relative_to(parent)) for p in (Path(parent) / folder).rglob("*")
                    if p.is_file())
     Path(destination).parent.mkdir(parents=True, exist_ok=True)
-    subprocess.run(["zip", "-q", "-X", "-D", "-@", str(destination)], cwd=parent, check=True,
-                   input="".join(f"{name}\n" for name in names), text=True,
-                   env={**os.environ, "TZ": "UTC"})
+    run("zip", "-q", "-X", "-D", "-@", destination, cwd=parent,
+        input="".join(f"{name}\n" for name in names), env={**os.environ, "TZ": "UTC"})
 
 
 def at_once(*calls):
@@ -144,19 +190,6 @@ def same_package(first, second):
     if Path(first).read_bytes() != Path(second).read_bytes():
         raise Refusal(f"two builds of the same commit made different packages: {Path(first).name}")
     say(f"  the second build's {Path(first).name} is the same, byte for byte")
-
-
-def hand_back(out, files):
-    """Out of a fresh root: FILES, a dict of paths in OUT to paths here, copied there (folders
-    whole)."""
-    for there, here in files.items():
-        target = Path(out) / there
-        remove(target)
-        target.parent.mkdir(parents=True, exist_ok=True)
-        if Path(here).is_dir():
-            shutil.copytree(here, target)
-        else:
-            shutil.copy2(here, target)
 
 
 def zip_member(path, name):

@@ -30,6 +30,12 @@ KIT = qtkit.Kit(
     own_patches=("0001-wasm-accessibility-text-as-text.patch",),
     recipe=("README.md", "build-kit-wasm"),
     minutes=40,
+    # Static Core, Gui, Widgets, OpenGL and the wasm platform plugin, single-threaded, built with
+    # Debian's emscripten made an SDK as Qt looks for one.
+    toolchain="/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake",
+    configure=("-DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten", "-DBUILD_SHARED_LIBS=OFF",
+               "-DFEATURE_thread=OFF"),
+    environment=lambda work: {"EMSDK": str(emsdk(Path(work) / "emsdk"))},
     # Built for size, without the parts of Qt the page never uses.
     options="packaging/web/qt-kit.options")
 
@@ -65,27 +71,6 @@ def emsdk(folder):
     return folder
 
 
-def build_kit(source, kit, work):
-    """The kit built from SOURCE into KIT, as its recipe (build-kit-wasm beside its archive)
-    does with the editor's options: static Core, Gui, Widgets, OpenGL and the wasm platform
-    plugin, single-threaded, for size."""
-    fresh_folder(work)
-    env = source.build_environment(EMSDK=str(emsdk(Path(work) / "emsdk")))
-    run("cmake", "-S", source.tree, "-B", Path(work) / "build", "-G", "Ninja",
-        "-DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake",
-        "-DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten", *KIT.host_paths(),
-        f"-DCMAKE_INSTALL_PREFIX={kit}", "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_SHARED_LIBS=OFF",
-        "-DQT_BUILD_EXAMPLES=OFF", "-DQT_BUILD_TESTS=OFF",
-        "-DFEATURE_thread=OFF", "-DFEATURE_dbus=OFF", "-DFEATURE_sql=OFF", "-DFEATURE_network=OFF",
-        "-DFEATURE_concurrent=OFF", "-DFEATURE_printsupport=OFF", "-DFEATURE_xml=OFF",
-        "-DFEATURE_system_zlib=OFF", "-DFEATURE_system_pcre2=OFF", "-DFEATURE_system_png=OFF",
-        "-DFEATURE_system_jpeg=OFF", "-DFEATURE_system_freetype=OFF",
-        "-DFEATURE_system_harfbuzz=OFF", "-DFEATURE_system_doubleconversion=OFF",
-        *KIT.configure_options(), env=env)
-    run("cmake", "--build", Path(work) / "build", "--parallel", str(os.cpu_count()), env=env)
-    run("cmake", "--install", Path(work) / "build", env=env)
-
-
 def source_note(version):
     archive = f"{product().package}-{version}-web-source.tar"
     return f"""The corresponding source of this page is in {archive}, beside
@@ -97,45 +82,28 @@ is Debian's, as each part below says."""
 
 
 def source_readme(version):
-    facts = product()
-    qt = qtkit.QT_SOURCE_VERSION
-
-    def readme(commit, rebuild):
-        return f"""The corresponding source of {facts.name} {version} in a web page
-({facts.package}-{version}-web.zip)
-
-{facts.package}-{version}.tar.gz
-    The editor's source at the commit the page was built from ({commit}).
-qt6-base/
-    Debian's source package of the Qt the page is linked with: qt6-base {qt}, as
-    Debian 13 publishes it (the .dsc names each file's SHA-256). Unpack it with
-    "dpkg-source -x {qtkit.DSC}".
-qt-kit/
-    How that Qt was built for WebAssembly: KIT-PATCHES.txt, the patches applied to Qt's original
-    source before it was built (the upstream fixes of Debian's debian/patches/series, taken from
-    later Qt releases, then the kit's own patches in patches/; THIRD-PARTY-NOTICES.txt names the
+    """What the README of the source archive says of the page of VERSION."""
+    return steps.Readme(
+        what="in a web page", packages=f"{product().package}-{version}-web.zip",
+        made="the page was", carried="the page is linked with",
+        kit=""", then the kit's own patches in patches/; THIRD-PARTY-NOTICES.txt names the
     files each one changes), KIT-OPTIONS.txt, Qt's configure options beyond the recipe's (the
-    recipe's third argument), the recipe build-kit-wasm and the kit's README.
-qt-patches/apply
-    How the recipe applies those patches.
-
+    recipe's third argument), the recipe build-kit-wasm and the kit's README.""",
+        runtime="""\
 Emscripten's JavaScript runtime and the libraries it links into the page (musl libc, libc++,
 libc++abi, compiler-rt, dlmalloc and its own system libraries) are Debian 13's emscripten
 package; their source is Debian's source package emscripten, at the version
-THIRD-PARTY-NOTICES.txt names ("apt-get source emscripten=VERSION").
-
+THIRD-PARTY-NOTICES.txt names ("apt-get source emscripten=VERSION").""",
+        rebuild="""\
 To rebuild the page, on Debian 13 (or on Debian 12, which builds in a fresh Debian 13 root), as
-root or with sudo, from the folder this README is in:
-
-{rebuild}
+root or with sudo, from the folder this README is in:""",
+        after="""\
 scripts/web installs what it needs from Debian's packages. With no kit archive in qt-kit/, it
 builds the Qt kit from qt6-base/ here (nothing is fetched: about 40 minutes), applying the patches
 that qt-kit/KIT-PATCHES.txt lists (the kit's own from qt-kit/patches/) and configuring it with the
 options that the editor's source lists in packaging/web/qt-kit.options, the same as
 qt-kit/KIT-OPTIONS.txt, and checks the lists it made against those; then it builds the page into
-build/web/site (this archive again among its files) and writes its zip into build/web/packages.
-"""
-    return readme
+build/web/site (this archive again among its files) and writes its zip into build/web/packages.""")
 
 
 class Page:
@@ -239,11 +207,11 @@ def compress(site, names):
         for suffix, pack, unpack in COMPRESSIONS:
             copy = path.with_name(name + suffix)
             with open(path, "rb") as original, open(copy, "wb") as packed:
-                if subprocess.run(pack, stdin=original, stdout=packed).returncode != 0:
+                if run(*pack, stdin=original, stdout=packed, check=False) != 0:
                     raise Refusal(f"{pack[0]} could not compress {name}")
             with open(copy, "rb") as packed:
-                again = subprocess.run(unpack, stdin=packed, stdout=subprocess.PIPE,
-                                       stderr=subprocess.DEVNULL).stdout
+                again = output(*unpack, stdin=packed, stderr=subprocess.DEVNULL, text=False,
+                               check=False)
             if again != content:
                 raise Refusal(f"{copy.name} does not decompress to {name}")
             copies[copy.name] = name
@@ -266,7 +234,7 @@ def ship(options, phases):
         say("Qt's source package, for the kit's patches, the notices and the source archive")
         source = KIT.source()
     with phases.phase("Qt kit"):
-        kit = KIT.take(source, build_kit)
+        kit = KIT.take(source)
     os.environ["EMSDK"] = str(emsdk(KIT.cache_folder() / "emsdk"))
     page = Page(out, kit, source, version)
     # The second build of the comparison is made beside the first, in another folder: each
@@ -304,11 +272,13 @@ def ship(options, phases):
     return {"site": page.site, "packages": page.zip.parent}
 
 
-# What a run in a fresh root hands back into build/web.
-HANDED_BACK = ("site", "packages")
+def home(_options):
+    """The release the page is built on, and the checkout's folder it is in."""
+    return KIT.release, ROOT / "build/web"
 
 
 def handed_back(folder, options):
+    """What came back out of a fresh root into FOLDER, said."""
     packages = folder / "packages"
     say(f"The page: {folder / 'site'}; its zip: "
         f"{' '.join(sorted(p.name for p in packages.iterdir()))} in {packages}")

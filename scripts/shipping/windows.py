@@ -10,7 +10,6 @@
    its zip is the same, byte for byte.
 The packages' times and the programs' PE time stamps are SOURCE_DATE_EPOCH."""
 
-import os
 import re
 import shutil
 import subprocess
@@ -19,11 +18,16 @@ from pathlib import Path
 
 from . import notices, qtkit, steps
 from .bom import check_bom, written_twice_alike
-from .base import (fresh_folder, output, product, Refusal, remove, removed_on_failure, ROOT, run,
+from .base import (output, product, Refusal, remove, removed_on_failure, ROOT, run,
                    say, source_date_epoch)
 from .debian import ensure_packages
 
 
+TOOLCHAIN = ROOT / "cmake/mingw-w64-x86_64.cmake"
+# Qt for 64-bit Windows: Core, Gui, Widgets, Test, the windows, direct2d, offscreen and minimal
+# platform plugins and the modern Windows style; shared libraries, release. Source paths are kept
+# out of the libraries' strings. Tablet events are off: Debian's source package does not carry the
+# wintab header.
 KIT = qtkit.Kit(
     what="Windows", release="13", shared="windows",
     archive_name=f"qt-{qtkit.QT_VERSION}-mingw-w64-x86_64.tar.xz", variable="DUNMARROW_WINDOWS_KIT",
@@ -32,14 +36,18 @@ KIT = qtkit.Kit(
               "qt6-base-dev-tools", "cmake", "ninja-build", "dpkg-dev", "xz-utils", "patch"),
     own_patches=(),
     recipe=("README.md", "build-kit-6.8", "mingw-w64-x86_64.cmake"),
-    minutes=30)
+    minutes=30,
+    toolchain=str(TOOLCHAIN),
+    configure=("-DBUILD_SHARED_LIBS=ON", "-DFEATURE_opengl=OFF", "-DFEATURE_icu=OFF",
+               "-DFEATURE_vulkan=OFF", "-DFEATURE_tabletevent=OFF", "-DINPUT_opengl=no",
+               "-DFEATURE_opengl_dynamic=OFF", "-DFEATURE_dynamicgl=OFF"),
+    file_prefix="qt6-mingw")
 
 # What the build, the checks under Wine and the packing need, besides the kit's.
 PACKAGES = ("libgtest-dev", "wine", "wine64", "xvfb", "nsis", "unzip", "fonts-dejavu-core",
             "icoutils", "git", "python3-cyclonedx-lib", "python3-jsonschema")
 CXX = "x86_64-w64-mingw32-g++-posix"
 OBJDUMP = "x86_64-w64-mingw32-objdump"
-TOOLCHAIN = ROOT / "cmake/mingw-w64-x86_64.cmake"
 
 # mingw-w64's C runtime is in every program and library mingw-w64 builds: their start-up code
 # (crt2.o or dllcrt2.o, libmingw32.a and what these take from libmingwex.a) is linked into each. A
@@ -62,30 +70,6 @@ UNINSTALLER_PLUGINS = ()
 
 # The checks of the build and the packages under Wine, which --test and --screenshot run.
 CHECKS = ROOT / "tests/windows/packages.py"
-
-
-def build_kit(source, kit, work):
-    """Qt for 64-bit Windows from SOURCE into KIT: Core, Gui, Widgets, Test, the windows,
-    direct2d, offscreen and minimal platform plugins and the modern Windows style; shared
-    libraries, release. Source paths are kept out of the libraries' strings. Tablet events are
-    off: Debian's source package does not carry the wintab header."""
-    work = fresh_folder(work)
-    prefix_map = (f"-ffile-prefix-map={source.tree.parent}/=qt6-mingw/ "
-                  f"-ffile-prefix-map={work}/=qt6-mingw/")
-    env = source.build_environment()
-    run("cmake", "-S", source.tree, "-B", work / "build", "-G", "Ninja",
-        f"-DCMAKE_TOOLCHAIN_FILE={TOOLCHAIN}", f"-DCMAKE_INSTALL_PREFIX={kit}",
-        f"-DCMAKE_C_FLAGS={prefix_map}", f"-DCMAKE_CXX_FLAGS={prefix_map}", *KIT.host_paths(),
-        "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_SHARED_LIBS=ON", "-DQT_BUILD_EXAMPLES=OFF",
-        "-DQT_BUILD_TESTS=OFF", "-DFEATURE_opengl=OFF", "-DFEATURE_dbus=OFF", "-DFEATURE_icu=OFF",
-        "-DFEATURE_sql=OFF", "-DFEATURE_network=OFF", "-DFEATURE_concurrent=OFF",
-        "-DFEATURE_printsupport=OFF", "-DFEATURE_xml=OFF", "-DFEATURE_vulkan=OFF",
-        "-DFEATURE_tabletevent=OFF", "-DINPUT_opengl=no", "-DFEATURE_opengl_dynamic=OFF",
-        "-DFEATURE_dynamicgl=OFF", "-DFEATURE_system_zlib=OFF", "-DFEATURE_system_pcre2=OFF",
-        "-DFEATURE_system_png=OFF", "-DFEATURE_system_jpeg=OFF", "-DFEATURE_system_freetype=OFF",
-        "-DFEATURE_system_harfbuzz=OFF", "-DFEATURE_system_doubleconversion=OFF", env=env)
-    run("cmake", "--build", work / "build", "--parallel", str(os.cpu_count()), env=env)
-    run("cmake", "--install", work / "build", env=env)
 
 
 def configure(kit, folder, *options):
@@ -138,42 +122,28 @@ def source_note(version):
 
 
 def source_readme(version):
-    facts = product()
-
-    def readme(commit, rebuild):
-        return f"""The corresponding source of {facts.name} {version} for 64-bit Windows
-({facts.package}-{version}-windows-x64.zip and {facts.package}-{version}-windows-x64.exe)
-
-{facts.package}-{version}.tar.gz
-    The editor's source at the commit the packages were built from ({commit}).
-qt6-base/
-    Debian's source package of the Qt the packages carry: qt6-base {qtkit.QT_SOURCE_VERSION}, as
-    Debian 13 publishes it (the .dsc names each file's SHA-256). Unpack it with
-    "dpkg-source -x {qtkit.DSC}".
-qt-kit/
-    How that Qt was built for Windows: KIT-PATCHES.txt, the patches applied to Qt's original
-    source before it was built (the upstream fixes of Debian's debian/patches/series, taken from
-    later Qt releases; THIRD-PARTY-NOTICES.txt names the files each one changes), and, when the
+    """What the README of the source archive says of the packages of VERSION."""
+    package = product().package
+    return steps.Readme(
+        what="for 64-bit Windows",
+        packages=f"{package}-{version}-windows-x64.zip and {package}-{version}-windows-x64.exe",
+        made="the packages were", carried="the packages carry",
+        kit="""; THIRD-PARTY-NOTICES.txt names the files each one changes), and, when the
     packages were made with the ready kit, its recipe build-kit-6.8, the mingw-w64 toolchain file
-    it uses and the kit's README.
-qt-patches/apply
-    How the recipe applies those patches.
-
+    it uses and the kit's README.""",
+        runtime="""\
 The mingw-w64 runtime libraries (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll) and
 the C runtime linked into every program and library are Debian 13's own; THIRD-PARTY-NOTICES.txt
-names the Debian source package and version each was built from ("apt-get source NAME=VERSION").
-
+names the Debian source package and version each was built from ("apt-get source NAME=VERSION").""",
+        rebuild="""\
 To rebuild the packages, on Debian 13 (or on Debian 12, which builds in a fresh Debian 13 root),
-as root or with sudo, from the folder this README is in:
-
-{rebuild}
+as root or with sudo, from the folder this README is in:""",
+        after="""\
 scripts/windows installs what it needs from Debian's packages. With no kit archive in qt-kit/, it
 builds the Qt kit from qt6-base/ here (nothing is fetched: about 30 minutes), applying the patches
 that qt-kit/KIT-PATCHES.txt lists, and checks the list it made against that one; then it builds
 and tests the editor and writes the packages into build/windows/packages. The zip then holds the
-same program, built from the same source with the same patches.
-"""
-    return readme
+same program, built from the same source with the same patches.""")
 
 
 class Build:
@@ -256,12 +226,12 @@ def check_installer_code(script):
     NSIS's stub for the compressor and processor the script sets, and the plug-ins the
     installer's and the uninstaller's parts of it call (makensis -PPO: the script as NSIS reads
     it, every include and macro in place)."""
-    result = subprocess.run(["makensis", "-PPO", str(script)], stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, text=True)
-    if result.returncode != 0:
-        raise Refusal(f"makensis could not read {script}")
+    try:
+        script_read = output("makensis", "-PPO", script, stderr=subprocess.DEVNULL)
+    except Refusal:
+        raise Refusal(f"makensis could not read {script}") from None
     found, target, compressor, solid, uninstaller = set(), "", "", "", False
-    for line in result.stdout.splitlines():
+    for line in script_read.splitlines():
         words = line.split()
         if not words:
             continue
@@ -313,7 +283,7 @@ def ship(options, phases):
     with phases.phase("Qt's source package"):
         source = KIT.source()
     with phases.phase("Qt kit"):
-        kit = KIT.take(source, build_kit)
+        kit = KIT.take(source)
     build = Build(folder, kit, source)
     under_wine = options.test or options.screenshot
     with phases.phase("build"):
@@ -425,11 +395,13 @@ def second_build(kit, source, zip_path):
     remove(again)
 
 
-# What a run in a fresh root hands back into build/windows.
-HANDED_BACK = ("packages", "screenshot.png")
+def home(_options):
+    """The release the packages are built on, and the checkout's folder they are in."""
+    return KIT.release, ROOT / "build/windows"
 
 
 def handed_back(folder, options):
+    """What came back out of a fresh root into FOLDER, said; the screenshot put where asked."""
     if options.screenshot:
         options.screenshot.resolve().parent.mkdir(parents=True, exist_ok=True)
         shutil.move(folder / "screenshot.png", options.screenshot.resolve())
